@@ -1,0 +1,2 @@
+# VST3 deliverable: always built.
+list(APPEND ZELTH_FORMATS VST3)

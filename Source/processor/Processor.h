@@ -1,0 +1,76 @@
+#pragma once
+
+#include "processor/BypassBuffers.h"
+#include "processor/Errors.h"
+#include "processor/PresetCatalogue.h"
+#include "processor/RemoteStatus.h"
+#include "processor/ResolutionRecord.h"
+#include "processor/Settings.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quillarbor
+{
+/** The maker's processor base: buses, error slot, log file, presets, settings,
+    oversampling plan and the resources shared by all instances in a process. */
+class Processor : public juce::AudioProcessor
+{
+public:
+    Processor();
+    ~Processor() override;
+
+    const juce::String getName() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    virtual juce::AudioProcessorValueTreeState& GetValueTreeState() = 0;
+
+    /** Clears all DSP state; the product overrides it. */
+    virtual void ResetDsp() {}
+
+    bool IsBypassed() const;
+    void ToggleBypass();
+
+    /** Reloads the settings and plans the oversampling; returns the processing rate. */
+    uint64_t PrepareProcessing (double sampleRate, int maximumBlockSize);
+
+    Errors& GetErrors() noexcept { return errors; }
+    ResolutionRecord& GetResolution() noexcept { return resolution; }
+    PresetCatalogue& GetPresets() noexcept { return presets; }
+    const settings_t& GetSettings() const noexcept { return settings; }
+    bool IsPrimary() const noexcept { return primary; }
+
+protected:
+    BypassBuffers bypass_buffers;
+    Errors errors;
+    std::unique_ptr<juce::FileLogger> file_logger;
+    ResolutionRecord resolution;
+    PresetCatalogue presets;
+    juce::dsp::Oversampling<float> oversampler { 2 };
+    bool primary = false;
+    bool snap_request = true;
+    settings_t settings { &errors };
+    bool prepared_since_last_block = false;
+    bool was_playing = false;
+    uint64_t cached_host_rate = 0;
+    int cached_block_size = 0;
+    uint64_t cached_processing_rate = 0;
+    int cached_quality = 99;
+    remote_status_t remote_status;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
+};
+} // namespace quillarbor

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "dsp/Ensemble.h"
+#include "dsp/ReverbEngine.h"
+#include "dsp/SmoothParams.h"
+#include "processor/Processor.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+/** The product's processor: seven parameters, two chorus ensembles and the reverb. */
+class ZelthAudioProcessor : public quillarbor::Processor
+{
+public:
+    /** The animated display's last snapshot of what it shows. */
+    struct Graphics
+    {
+        float chorus_mix = 0.0f;
+        float chorus_mode = 0.0f;
+        float chorus_grit = 0.0f;
+        float chorus_tone = 0.0f;
+        float inverted_mono = 0.0f;
+        float reverb_mix = 0.0f;
+        float bypass = 0.0f;
+        int error = 0;
+    };
+
+    ZelthAudioProcessor();
+    ~ZelthAudioProcessor() override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorValueTreeState& GetValueTreeState() override { return value_tree; }
+    void ResetDsp() override;
+
+    void BuildEnsembles (size_t sampleRate);
+    void BuildReverb (size_t sampleRate);
+    void ProcessEnsemble (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
+                          const smooth_params_t& targets, size_t sampleRate);
+    void ProcessReverb (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
+                        const smooth_params_t& targets, size_t sampleRate);
+
+    Graphics graphics;
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout CreateParameterLayout();
+    static std::unique_ptr<float[]> BuildWaveshaperTable();
+    smooth_params_t TakeSnapshot() const noexcept;
+
+    juce::AudioProcessorValueTreeState value_tree;
+    std::vector<quillarbor::Ensemble> ensembles;
+    std::unique_ptr<quillarbor::ReverbEngine> reverb;
+    juce::Random random { 0 };
+    std::unique_ptr<float[]> ws_table;
+
+    std::atomic<float>* chorus_tone_value = nullptr;
+    std::atomic<float>* chorus_grit_value = nullptr;
+    std::atomic<float>* chorus_mode_value = nullptr;
+    std::atomic<float>* chorus_mix_value = nullptr;
+    std::atomic<float>* reverb_mix_value = nullptr;
+    std::atomic<float>* inverted_mono_value = nullptr;
+
+    smooth_params_t smoothed;
+    bool bypassed_last_block = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelthAudioProcessor)
+};

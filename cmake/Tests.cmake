@@ -1,0 +1,29 @@
+# Each folder under tests/ (but support/ and host/) is one test program of the
+# shared code; tests/host is the program that loads the built VST3 bundle.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+add_library(zelth_test_support INTERFACE)
+target_include_directories(zelth_test_support INTERFACE ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(zelth_test_support INTERFACE GTest::gtest)
+
+file(GLOB _zelth_test_support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+file(GLOB _zelth_test_areas LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/*)
+foreach(area IN LISTS _zelth_test_areas)
+    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${area} OR area STREQUAL "support" OR area STREQUAL "host")
+        continue()
+    endif()
+    file(GLOB _area_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
+    if(NOT _area_sources)
+        continue()
+    endif()
+    set(target test_${area})
+    add_executable(${target} ${_area_sources} ${_zelth_test_support_sources})
+    zelth_use_shared_code(${target})
+    target_link_libraries(${target} PRIVATE zelth_test_support)
+    gtest_discover_tests(${target}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${area} ENVIRONMENT "ZELTH_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endforeach()
+
+include(${CMAKE_SOURCE_DIR}/tests/host/host.cmake)
