@@ -10,3 +10,16 @@ void ZelthAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     BuildEnsembles (processingRate);
     BuildReverb (hostRate);
 }
+
+namespace quillarbor
+{
+uint64_t Processor::PrepareProcessing (double sampleRate, int maximumBlockSize)
+{
+    const auto hostRate = static_cast<uint64_t> (sampleRate);
+    cached_host_rate = hostRate;
+    cached_block_size = maximumBlockSize;
+    cached_processing_rate = hostRate;
+    prepared_since_last_block = true;
+    return hostRate;
+}
+} // namespace quillarbor
