@@ -1,5 +1,6 @@
 #include "processor/Processor.h"
 
+#include "processor/DataFolders.h"
 #include "processor/ProductInfo.h"
 
 namespace quillarbor
@@ -7,7 +8,8 @@ namespace quillarbor
 Processor::Processor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      presets (presets_file_path (&errors))
 {
 }
 

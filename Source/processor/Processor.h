@@ -46,6 +46,12 @@ public:
     /** Reloads the settings and plans the oversampling; returns the processing rate. */
     uint64_t PrepareProcessing (double sampleRate, int maximumBlockSize);
 
+    /** Version, build time, instance count and the last prepare's plan, for the about page. */
+    std::string GetDiagnosticsText() const;
+
+    /** The update and news notice of this instance, polled by the editor. */
+    remote_status_t GetRemoteStatus();
+
     Errors& GetErrors() noexcept { return errors; }
     ResolutionRecord& GetResolution() noexcept { return resolution; }
     PresetCatalogue& GetPresets() noexcept { return presets; }
