@@ -3,6 +3,9 @@
 #include "dsp/EnsembleRecipes.h"
 #include "dsp/FilterDesign.h"
 
+#include <array>
+#include <utility>
+
 namespace quillarbor
 {
 namespace
@@ -28,12 +31,6 @@ void AppendChain (std::vector<Biquad>& chain, const std::array<SectionRecipe, N>
     for (std::size_t i = 0; i < count; ++i)
         chain.push_back (Design (sections[i], sampleRate));
 }
-
-inline void RunChain (std::vector<Biquad>& chain, float& left, float& right) noexcept
-{
-    for (auto& section : chain)
-        section.Process (left, right);
-}
 } // namespace
 
 Ensemble::Ensemble (EnsembleModel id, size_t sampleRate) : sample_rate (sampleRate)
@@ -45,6 +42,43 @@ Ensemble::Ensemble (EnsembleModel id, size_t sampleRate) : sample_rate (sampleRa
     for (auto& modulator : modulators)
         for (size_t n = 0; n < steps; ++n)
             modulator.Skip();
+}
+
+Ensemble::Ensemble (Ensemble&& other) noexcept
+{
+    *this = std::move (other);
+}
+
+Ensemble& Ensemble::operator= (Ensemble&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    sample_rate = other.sample_rate;
+    line_count = other.line_count;
+    grit = other.grit;
+    tone_blend = other.tone_blend;
+    model = other.model;
+    delay_lines = std::move (other.delay_lines);
+    modulators = std::move (other.modulators);
+    chain_a = std::move (other.chain_a);
+    chain_b = std::move (other.chain_b);
+    chain_c = std::move (other.chain_c);
+    noise_level = other.noise_level;
+    level_base = other.level_base;
+    gain_blend_1 = other.gain_blend_1;
+    gain_blend_half = other.gain_blend_half;
+    gain_blend_0 = other.gain_blend_0;
+    kernel = other.kernel;
+
+    // The source's kernels would index its now empty vectors.
+    other.delay_lines.clear();
+    other.modulators.clear();
+    other.chain_a.clear();
+    other.chain_b.clear();
+    other.chain_c.clear();
+    other.line_count = 0;
+    other.kernel = &Ensemble::Silence;
+    return *this;
 }
 
 void Ensemble::SetModel (EnsembleModel id)
@@ -87,79 +121,98 @@ void Ensemble::SetModel (EnsembleModel id)
     }
 
     line_count = static_cast<unsigned int> (delay_lines.size());
+
+    static constexpr std::array<Kernel, ensemble_model_count> kernels {
+        &Ensemble::ProcessModel<0>, &Ensemble::ProcessModel<1>, &Ensemble::ProcessModel<2>,
+        &Ensemble::ProcessModel<3>, &Ensemble::ProcessModel<4>, &Ensemble::ProcessModel<5>,
+        &Ensemble::ProcessModel<6>, &Ensemble::ProcessModel<7>, &Ensemble::ProcessModel<8>,
+    };
+    if (id == EnsembleModel::none)
+        kernel = &Ensemble::PassThrough;
+    else if (ensemble_recipe (id) != nullptr)
+        kernel = kernels[static_cast<std::size_t> (id)];
+    else
+        kernel = &Ensemble::Silence;
 }
 
-void Ensemble::Route (float l, float r, float& wl, float& wr) noexcept
+namespace
 {
-    auto& d = delay_lines;
-    switch (model)
+/** The wet pair from the input pair through the model's delay lines (each ticked once). */
+template <int id>
+inline void Route (DelayLine* d, float l, float r, float& wl, float& wr) noexcept
+{
+    if constexpr (id == 0 || id == 1 || id == 2)
     {
-        case EnsembleModel::m1978_a:
-        case EnsembleModel::m1978_b:
-        case EnsembleModel::m2019_x:
-        {
-            const float d0 = d[0].Tick (l), d1 = d[1].Tick (l), d2 = d[2].Tick (r), d3 = d[3].Tick (r);
-            wl = d0 + d1;
-            wr = d2 + d3;
-            return;
-        }
-        case EnsembleModel::m1974_s:
-        {
-            const float d0 = d[0].Tick (l), d1 = d[1].Tick (r), d2 = d[2].Tick ((l + r) * 0.5f);
-            wl = d0 + 0.2f * (d1 - d0) + 0.5f * d2;
-            wr = d1 + 0.2f * (d0 - d1) - 0.5f * d2;
-            return;
-        }
-        case EnsembleModel::m1979_y:
-        {
-            const float d0 = d[0].Tick (l), d1 = d[1].Tick (r);
-            wl = 2.0f * d0 + 0.3f * d1;
-            wr = 2.0f * d1 + 0.3f * d0;
-            return;
-        }
-        case EnsembleModel::m1977_v:
-        {
-            const float d0 = d[0].Tick (l + r), d1 = d[1].Tick (1.2f * l + 0.8f * r), d2 = d[2].Tick (1.2f * r + 0.8f * l);
-            wl = d0 + 0.6f * d1 - 0.1f * d2;
-            wr = d0 - 0.1f * d1 + 0.6f * d2;
-            return;
-        }
-        case EnsembleModel::m1978_l:
-        {
-            const float d0 = d[0].Tick (l + r), d1 = d[1].Tick (1.2f * l + 0.8f * r), d2 = d[2].Tick (1.2f * r + 0.8f * l);
-            wl = 0.6f * d0 + 0.55f * d1 + 0.35f * d2;
-            wr = 0.5f * d0 + 0.25f * d1 + 0.75f * d2;
-            return;
-        }
-        case EnsembleModel::m1984_j:
-        {
-            const float d0 = d[0].Tick (l), d1 = d[1].Tick (r);
-            wl = 0.8f * d0 + 0.2f * l;
-            wr = 0.8f * d1 + 0.2f * r;
-            return;
-        }
-        case EnsembleModel::m1982_c:
-        {
-            const float d0 = d[0].Tick (l), d1 = d[1].Tick (r);
-            wl = d0 + l;
-            wr = d1 + r;
-            return;
-        }
-        case EnsembleModel::none:
-        default:
-            wl = 0.0f;
-            wr = 0.0f;
-            return;
+        const float d0 = d[0].Tick (l), d1 = d[1].Tick (l), d2 = d[2].Tick (r), d3 = d[3].Tick (r);
+        wl = d0 + d1;
+        wr = d2 + d3;
+    }
+    else if constexpr (id == 3)
+    {
+        const float d0 = d[0].Tick (l), d1 = d[1].Tick (r), d2 = d[2].Tick ((l + r) * 0.5f);
+        wl = d0 + 0.2f * (d1 - d0) + 0.5f * d2;
+        wr = d1 + 0.2f * (d0 - d1) - 0.5f * d2;
+    }
+    else if constexpr (id == 4)
+    {
+        const float d0 = d[0].Tick (l), d1 = d[1].Tick (r);
+        wl = 2.0f * d0 + 0.3f * d1;
+        wr = 2.0f * d1 + 0.3f * d0;
+    }
+    else if constexpr (id == 5)
+    {
+        const float d0 = d[0].Tick (l + r), d1 = d[1].Tick (1.2f * l + 0.8f * r), d2 = d[2].Tick (1.2f * r + 0.8f * l);
+        wl = d0 + 0.6f * d1 - 0.1f * d2;
+        wr = d0 - 0.1f * d1 + 0.6f * d2;
+    }
+    else if constexpr (id == 6)
+    {
+        const float d0 = d[0].Tick (l + r), d1 = d[1].Tick (1.2f * l + 0.8f * r), d2 = d[2].Tick (1.2f * r + 0.8f * l);
+        wl = 0.6f * d0 + 0.55f * d1 + 0.35f * d2;
+        wr = 0.5f * d0 + 0.25f * d1 + 0.75f * d2;
+    }
+    else if constexpr (id == 7)
+    {
+        const float d0 = d[0].Tick (l), d1 = d[1].Tick (r);
+        wl = 0.8f * d0 + 0.2f * l;
+        wr = 0.8f * d1 + 0.2f * r;
+    }
+    else
+    {
+        static_assert (id == 8);
+        const float d0 = d[0].Tick (l), d1 = d[1].Tick (r);
+        wl = d0 + l;
+        wr = d1 + r;
     }
 }
 
-audioframe_any_t<float> Ensemble::Process (const audioframe_any_t<float>& in, float noise) noexcept
-{
-    if (model == EnsembleModel::none)
-        return in;
+template <int id, std::size_t i>
+constexpr bool sine_on = ensemble_recipes[id].modulators[i].sine_depth / 100.0 > 1e-5;
+template <int id, std::size_t i>
+constexpr bool triangle_on = ensemble_recipes[id].modulators[i].triangle_depth / 100.0 > 1e-5;
+template <int id, std::size_t i>
+constexpr bool clipped = ensemble_recipes[id].modulators[i].clip;
 
-    for (unsigned int i = 0; i < line_count; ++i)
-        delay_lines[i].Advance (static_cast<float> (modulators[i].Next()));
+template <int id, std::size_t... i>
+inline void AdvanceLines (DelayLine* lines, EnsModulator* modulators, std::index_sequence<i...>) noexcept
+{
+    (lines[i].Advance (static_cast<float> (modulators[i].template NextKnown<sine_on<id, i>, triangle_on<id, i>, clipped<id, i>>())), ...);
+}
+
+template <std::size_t count>
+inline void RunFixedChain (Biquad* chain, float& left, float& right) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        chain[i].Process (left, right);
+}
+} // namespace
+
+template <int id>
+audioframe_any_t<float> Ensemble::ProcessModel (const audioframe_any_t<float>& in, float noise) noexcept
+{
+    constexpr EnsembleRecipe recipe = ensemble_recipes[id];
+
+    AdvanceLines<id> (delay_lines.data(), modulators.data(), std::make_index_sequence<recipe.line_count>());
 
     float l = in.left;
     float r = in.right;
@@ -170,21 +223,29 @@ audioframe_any_t<float> Ensemble::Process (const audioframe_any_t<float>& in, fl
         r += x;
     }
 
-    if (ensemble_recipe (model) == nullptr)
-        return { 0.0f, 0.0f };
-
     float wl, wr;
-    Route (l, r, wl, wr);
+    Route<id> (delay_lines.data(), l, r, wl, wr);
 
-    RunChain (chain_a, wl, wr);
+    RunFixedChain<recipe.chain_a_count> (chain_a.data(), wl, wr);
     float bl = wl, br = wr;
-    RunChain (chain_b, bl, br);
-    RunChain (chain_c, wl, wr);
+    RunFixedChain<recipe.chain_b_count> (chain_b.data(), bl, br);
+    RunFixedChain<recipe.chain_c_count> (chain_c.data(), wl, wr);
 
     const float o = tone_blend;
     const float gain = o < 0.5f ? gain_blend_0 + (gain_blend_half - gain_blend_0) * (o + o)
                                 : gain_blend_1 + (gain_blend_half - gain_blend_1) * (2.0f - (o + o));
     return { (bl + (wl - bl) * o) * gain, (br + (wr - br) * o) * gain };
+}
+
+audioframe_any_t<float> Ensemble::PassThrough (const audioframe_any_t<float>& in, float) noexcept
+{
+    return in;
+}
+
+audioframe_any_t<float> Ensemble::Silence (const audioframe_any_t<float>&, float) noexcept
+{
+    // An unknown id holds no lines: nothing advances and nothing is heard.
+    return { 0.0f, 0.0f };
 }
 
 void Ensemble::Reset() noexcept

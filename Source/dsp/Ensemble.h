@@ -21,8 +21,9 @@ class Ensemble
 public:
     Ensemble (EnsembleModel id, size_t sampleRate);
 
-    Ensemble (Ensemble&&) noexcept = default;
-    Ensemble& operator= (Ensemble&&) noexcept = default;
+    /** Moving hands over the lines, modulators and chains; the emptied source outputs silence. */
+    Ensemble (Ensemble&& other) noexcept;
+    Ensemble& operator= (Ensemble&& other) noexcept;
     Ensemble (const Ensemble&) = delete;
     Ensemble& operator= (const Ensemble&) = delete;
 
@@ -30,7 +31,10 @@ public:
     void SetModel (EnsembleModel id);
 
     /** One frame plus one noise sample in, one processed frame out. */
-    audioframe_any_t<float> Process (const audioframe_any_t<float>& in, float noise) noexcept;
+    audioframe_any_t<float> Process (const audioframe_any_t<float>& in, float noise) noexcept
+    {
+        return (this->*kernel) (in, noise);
+    }
 
     /** Clears delay buffers and filter histories; heads, phases and settings stay. */
     void Reset() noexcept;
@@ -55,7 +59,14 @@ public:
     float tone_blend = 0.0f;
 
 private:
-    void Route (float left, float right, float& wetLeft, float& wetRight) noexcept;
+    using Kernel = audioframe_any_t<float> (Ensemble::*) (const audioframe_any_t<float>&, float) noexcept;
+
+    /** The frame processing of one model, with its line count, routing and chains fixed
+        when compiling. */
+    template <int id>
+    audioframe_any_t<float> ProcessModel (const audioframe_any_t<float>& in, float noise) noexcept;
+    audioframe_any_t<float> PassThrough (const audioframe_any_t<float>& in, float noise) noexcept;
+    audioframe_any_t<float> Silence (const audioframe_any_t<float>& in, float noise) noexcept;
 
     EnsembleModel model = EnsembleModel::none;
     std::vector<DelayLine> delay_lines;
@@ -68,5 +79,6 @@ private:
     float gain_blend_1 = 1.0f;
     float gain_blend_half = 1.0f;
     float gain_blend_0 = 1.0f;
+    Kernel kernel = &Ensemble::PassThrough;
 };
 } // namespace quillarbor

@@ -262,6 +262,10 @@ TEST (Ensemble, MovesWithoutCopying)
     }
     std::vector<Ensemble> held;
     held.push_back (std::move (original));
+    EXPECT_EQ (original.LineCount(), 0u);
+    const Frame fromEmptied = original.Process (Signal (3), 0.1f);
+    EXPECT_EQ (fromEmptied.left, 0.0f);
+    EXPECT_EQ (fromEmptied.right, 0.0f);
     for (int n = 500; n < 1500; ++n)
     {
         const Frame a = held[0].Process (Signal (n), 0.1f);
