@@ -1,28 +1,19 @@
 #include "processor/ZelthAudioProcessor.h"
 
+#include "dsp/BlockFades.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// Until the DSP's block fades land: quadratic ramps over a whole block.
-float ease_quadratic (float t) noexcept
-{
-    return t <= 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
-}
-
+/** A quadratic ramp over the whole block: in (from 0) or out (from full level). */
 void fade_block (const juce::dsp::AudioBlock<float>& block, bool fadeIn) noexcept
 {
-    const auto n = block.getNumSamples();
-    for (size_t c = 0; c < block.getNumChannels(); ++c)
-    {
-        auto* x = block.getChannelPointer (c);
-        for (size_t j = 0; j < n; ++j)
-        {
-            const float g = ease_quadratic (static_cast<float> (j) / static_cast<float> (n));
-            x[j] *= fadeIn ? g : 1.0f - g;
-        }
-    }
+    if (fadeIn)
+        quillarbor::fade_in_block (block, block.getNumChannels(), block.getNumSamples());
+    else
+        quillarbor::fade_out_block (block, block.getNumChannels(), block.getNumSamples());
 }
 
 constexpr float output_limit = 15.8f;

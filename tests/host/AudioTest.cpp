@@ -168,6 +168,27 @@ TEST_F (HostAudio, ReportsTheLatencyOfEachRateAndQualityAndPlaysFiniteAudio)
     }
 }
 
+TEST_F (HostAudio, ChorusIsAudible)
+{
+    for (int quality : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (testing::Message() << "quality " << quality);
+        auto dry = Start (quality, 48000);
+        auto chorus = Start (quality, 48000);
+        ASSERT_TRUE (dry != nullptr && chorus != nullptr);
+        SetParameter (*chorus, "chorus.mix", 1.0f);
+        const auto a = Play (*dry, 48000, 1.0);
+        const auto b = Play (*chorus, 48000, 1.0);
+        juce::AudioBuffer<float> difference (b);
+        for (int c = 0; c < 2; ++c)
+            difference.addFrom (c, 0, a, c, 0, a.getNumSamples(), -1.0f);
+        const int half = a.getNumSamples() / 2;
+        // The second half: the smoothed mix has reached the chorus by then.
+        EXPECT_GT (Rms (difference, half, half), 0.1f * Rms (a, half, half));
+        EXPECT_TRUE (AllFinite (b));
+    }
+}
+
 TEST_F (HostAudio, AnEmptyInputLayoutGoesSilentAndStaysMutedUntilCleared)
 {
     auto plugin = plugin_host::Load (48000, block_size);
