@@ -26,7 +26,7 @@ void Processor::setCurrentProgram (int index)
     const auto text = juce::String::fromUTF8 (presets.GetXml (index).c_str());
     auto& state = GetValueTreeState();
     const auto outer = parse_untrusted_xml (text, true);
-    if (outer == nullptr || ! outer->hasTagName (state.state.getType().toString()))
+    if (outer == nullptr || outer->getTagName() != state.state.getType().toString())
         return;
 
     if (const auto xml = parse_untrusted_xml (text))

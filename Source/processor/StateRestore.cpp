@@ -14,21 +14,25 @@ const juce::Identifier value_property { "value" };
 
 bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlElement& xml)
 {
-    if (! xml.hasTagName (state.state.getType().toString()))
+    // Exact text: JUCE's own tag check ignores case, and a tree of another case would
+    // change the type of the state that is saved afterwards.
+    if (xml.getTagName() != state.state.getType().toString())
         return false;
 
     auto tree = juce::ValueTree::fromXml (xml);
     if (! tree.isValid())
         return false;
 
-    // JUCE applies every child whose id names a parameter, whatever its type, and
-    // reads the value as a float: "nan", "inf" and numbers beyond float range included.
-    for (auto child : tree)
+    // JUCE applies every child whose id names a parameter, whatever its type, and reads
+    // the value as a float: "nan", "inf" and numbers beyond float range would get through.
+    // Such a child is dropped; a parameter left without a child keeps its value below.
+    for (int i = tree.getNumChildren(); --i >= 0;)
     {
-        const auto paramId = child.getProperty (id_property).toString();
-        if (state.getParameter (paramId) != nullptr && child.hasProperty (value_property)
+        const auto child = tree.getChild (i);
+        if (state.getParameter (child.getProperty (id_property).toString()) != nullptr
+            && child.hasProperty (value_property)
             && ! std::isfinite (static_cast<float> (child.getProperty (value_property))))
-            child.setProperty (value_property, state.getRawParameterValue (paramId)->load(), nullptr);
+            tree.removeChild (i, nullptr);
     }
 
     for (auto* parameter : state.processor.getParameters())

@@ -62,7 +62,7 @@ TEST (PresetLoading, NoUsableFileGivesOnlyDefault)
         { "empty file", write_file (folder, "", "empty.presets") },
         { "not XML", write_file (folder, "presets: none", "text.presets") },
         { "unclosed root", write_file (folder, "<presets><zelth id=\"[bass] A\"/>", "unclosed.presets") },
-        { "bad nesting", write_file (folder, "<presets><zelth></presets></zelth>", "nesting.presets") },
+        { "unterminated attribute", write_file (folder, "<presets><zelth id=\"[bass] A/></presets>", "quote.presets") },
     };
     for (const auto& [what, file] : cases)
     {
@@ -83,10 +83,10 @@ TEST (PresetLoading, RootWithoutChildrenGivesOnlyDefault)
 TEST (PresetLoading, DocumentTypeDeclarationsAreRefused)
 {
     TempFolder folder;
-    write_file (folder, "SECRET-CONTENT", "secret.txt");
-    const juce::String external = "<?xml version=\"1.0\"?>\n<!DOCTYPE presets SYSTEM \"secret.txt\">\n"
+    write_file (folder, "<!ENTITY secret \"SECRET-CONTENT\">", "secret.dtd");
+    const juce::String external = "<?xml version=\"1.0\"?>\n<!DOCTYPE presets SYSTEM \"secret.dtd\">\n"
                                   "<presets><zelth id=\"[bass] &secret;\"><PARAM id=\"chorus.mix\" value=\"1\"/></zelth></presets>";
-    const juce::String entityFile = "<?xml version=\"1.0\"?>\n<!DOCTYPE presets [ <!ENTITY % ext SYSTEM \"secret.txt\"> %ext; ]>\n"
+    const juce::String entityFile = "<?xml version=\"1.0\"?>\n<!DOCTYPE presets [ <!ENTITY % ext SYSTEM \"secret.dtd\"> %ext; ]>\n"
                                     "<presets><zelth id=\"[bass] A\"/></presets>";
     const juce::String internal = "<?xml version=\"1.0\"?>\n<!DOCTYPE presets [ <!ENTITY name \"Expanded\"> ]>\n"
                                   "<presets><zelth id=\"[bass] &name;\"/></presets>";

@@ -102,6 +102,9 @@ TEST_F (StateChunk, RejectedChunksChangeNothing)
         { "not XML", ChunkOf ("chorus.mix = 1") },
         { "document type", ChunkOf ("<?xml version=\"1.0\"?><!DOCTYPE zelth [<!ENTITY v \"1.0\">]>"
                                     "<zelth><PARAM id=\"chorus.mix\" value=\"&v;\"/></zelth>") },
+        // JUCE's own parser recurses on this entity until the stack runs out.
+        { "self-referencing entity", ChunkOf ("<?xml version=\"1.0\"?><!DOCTYPE zelth [<!ENTITY a \"x&a;\">]>"
+                                              "<zelth><PARAM id=\"chorus.mix\" value=\"&a;\"/></zelth>") },
     };
     for (const auto& [what, block] : cases)
     {
