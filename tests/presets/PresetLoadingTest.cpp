@@ -117,7 +117,7 @@ TEST (PresetLoading, UntrustedTextParserAcceptsPlainDocumentsOnly)
     EXPECT_NE (parse_untrusted_xml ("<?xml version=\"1.0\"?> <zelth/>"), nullptr);
     EXPECT_NE (parse_untrusted_xml ("<zelth><!-- note --><PARAM/></zelth>"), nullptr);
     EXPECT_EQ (parse_untrusted_xml ("<!doctype zelth><zelth/>"), nullptr);
-    EXPECT_EQ (parse_untrusted_xml ("<?xml version=\"1.0\"?><!DOCTYPE zelth [<!ENTITY a \"&a;\">]><zelth a=\"&a;\"/>"), nullptr);
+    EXPECT_EQ (parse_untrusted_xml ("<?xml version=\"1.0\"?><!DOCTYPE zelth [<!ENTITY a \"x&a;\">]><zelth a=\"&a;\"/>"), nullptr);
     EXPECT_EQ (parse_untrusted_xml (""), nullptr);
     EXPECT_EQ (parse_untrusted_xml ("<zelth>"), nullptr);
 }
