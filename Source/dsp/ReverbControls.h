@@ -2,6 +2,8 @@
 
 #include "dsp/ReverbSize.h"
 
+#include <cstddef>
+
 namespace quillarbor
 {
 /** The reverb engine's five controls as the block entry derives them from the smoothed
@@ -27,5 +29,11 @@ inline reverb_controls_t reverb_controls_for (float mix, float tone) noexcept
         0.4f + (0.9f - 0.4f) * mix,
         0.1f,
     };
+}
+/** How far the block entry moves its smoothed reverb values toward their targets every
+    4 frames: about 15 ms both at 44.1 kHz and at 88.2 kHz. */
+inline float reverb_smoothing_step (size_t rate) noexcept
+{
+    return rate < 88000 ? 0.006f : 0.003f;
 }
 } // namespace quillarbor

@@ -22,7 +22,7 @@ void ZelthAudioProcessor::ProcessReverb (juce::dsp::AudioBlock<float>& block, in
         && targets.reverb_mix <= 1e-5f && smoothed.reverb_mix <= 1e-5f)
         return;
 
-    const float c = sampleRate < 88000 ? 0.006f : 0.003f;
+    const float c = quillarbor::reverb_smoothing_step (sampleRate);
 
     for (int i = 0; i < numSamples; ++i)
     {
