@@ -80,18 +80,20 @@ void ReverbEngine::Reset() noexcept
     duck_follower.Reset();
 }
 
-audioframe_any_t<float> ReverbEngine::Process (const audioframe_any_t<float>& in, float send, float tone_control,
-                                                float size, float intensity, float duck_amount) noexcept
+// The frame's path is split into stages that Process runs one after another for one frame
+// and ProcessBlock runs stage by stage over many frames; both compute the same values.
+
+bool ReverbEngine::UpdateSize (float size) noexcept
 {
-    const float L = in.left;
-    const float R = in.right;
+    if (! (std::fabs (size - last_size) > 1e-5f))
+        return false;
+    last_size = size;
+    return true;
+}
 
-    if (std::fabs (size - last_size) > 1e-5f)
-    {
-        SetSize (size);
-        last_size = size;
-    }
-
+audioframe_any_t<float> ReverbEngine::SendStage (float L, float R, float send, float tone_control,
+                                                  float size, float intensity) noexcept
+{
     // Modulated pre-delay.
     const auto speed = static_cast<float> (pre_modulator.Next());
     pre_lines.left.Advance (speed);
@@ -125,28 +127,30 @@ audioframe_any_t<float> ReverbEngine::Process (const audioframe_any_t<float>& in
     allpass_a.Process (aL, aR);
     float bL = oL, bR = oR;
     allpass_b.Process (bL, bR);
-    float wL = (aL + bL) * 0.15f + oL * 0.7f;
-    float wR = (aR + bR) * 0.15f + oR * 0.7f;
+    return { (aL + bL) * 0.15f + oL * 0.7f, (aR + bR) * 0.15f + oR * 0.7f };
+}
 
-    reverb_a.processMono (&wL, 1);
-    reverb_b.processMono (&wR, 1);
-
+float ReverbEngine::TankFeedStage (float& wL, float& wR) noexcept
+{
     low_shelf.Process (wL, wR);
 
     const float g = high_rate_gain;
     const float sL = (wL + (wR - wL) * 0.1f) * g;
     const float sR = (wR + (wL - wR) * 0.1f) * g;
+    wL = sL;
+    wR = sR;
 
     float m = sL + sR;
     m = tank_shelf.Process (m);
-    m = tank_highpass.Process (m);
-    const float feed[2] { m, m };
-    float t[2];
-    tank.Process (t, feed);
+    return tank_highpass.Process (m);
+}
 
+audioframe_any_t<float> ReverbEngine::OutputStage (float L, float R, float sL, float sR, float t0, float t1,
+                                                    float size, float intensity, float duck_amount) noexcept
+{
     const float b = 0.8f * intensity;
-    const float tL = sL + (0.95f * t[0] - sL) * b;
-    const float tR = sR + (0.95f * t[1] - sR) * b;
+    const float tL = sL + (0.95f * t0 - sL) * b;
+    const float tR = sR + (0.95f * t1 - sR) * b;
 
     const float h = OutputGain (size, intensity);
 
@@ -159,5 +163,75 @@ audioframe_any_t<float> ReverbEngine::Process (const audioframe_any_t<float>& in
     const float d = 1.0f - 0.95f * clamp (2.0f * duck_amount * clamp (duckLevel, 0.0f, 1.0f), 0.0f, 1.0f);
 
     return { h * tL * d, h * tR * d };
+}
+
+audioframe_any_t<float> ReverbEngine::Process (const audioframe_any_t<float>& in, float send, float tone_control,
+                                                float size, float intensity, float duck_amount) noexcept
+{
+    if (UpdateSize (size))
+        SetSize (size);
+
+    auto w = SendStage (in.left, in.right, send, tone_control, size, intensity);
+
+    reverb_a.processMono (&w.left, 1);
+    reverb_b.processMono (&w.right, 1);
+
+    const float m = TankFeedStage (w.left, w.right);
+    const float feed[2] { m, m };
+    float t[2];
+    tank.Process (t, feed);
+
+    return OutputStage (in.left, in.right, w.left, w.right, t[0], t[1], size, intensity, duck_amount);
+}
+
+void ReverbEngine::ProcessBlock (const float* inL, const float* inR, float* outL, float* outR,
+                                 const reverb_frame_controls_t& controls, int numFrames) noexcept
+{
+    jassert (numFrames <= max_block_frames);
+    auto& l = scratch_left;
+    auto& r = scratch_right;
+    auto& feed = scratch_feed;
+    auto& resized = scratch_resized;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        resized[static_cast<size_t> (i)] = UpdateSize (controls.size[i]);
+        const auto w = SendStage (inL[i], inR[i], controls.send[i], controls.tone_control[i], controls.size[i], controls.intensity[i]);
+        l[static_cast<size_t> (i)] = w.left;
+        r[static_cast<size_t> (i)] = w.right;
+    }
+
+    // The units run over the runs of frames between size changes, so their parameters
+    // change at the same frames as when they run one frame at a time.
+    int start = 0;
+    for (int i = 0; i <= numFrames; ++i)
+    {
+        if (i < numFrames && ! resized[static_cast<size_t> (i)])
+            continue;
+        if (i > start)
+        {
+            reverb_a.processMono (l.data() + start, i - start);
+            reverb_b.processMono (r.data() + start, i - start);
+        }
+        if (i < numFrames)
+            SetRoomUnitSize (controls.size[i]);
+        start = i;
+    }
+
+    for (int i = 0; i < numFrames; ++i)
+        feed[static_cast<size_t> (i)] = TankFeedStage (l[static_cast<size_t> (i)], r[static_cast<size_t> (i)]);
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        if (resized[k])
+            tank.target = plate_params_for_size (controls.size[i]);
+        const float in[2] { feed[k], feed[k] };
+        float t[2];
+        tank.Process (t, in);
+        const auto out = OutputStage (inL[i], inR[i], l[k], r[k], t[0], t[1], controls.size[i], controls.intensity[i], controls.duck_amount[i]);
+        outL[i] = out.left;
+        outR[i] = out.right;
+    }
 }
 } // namespace quillarbor

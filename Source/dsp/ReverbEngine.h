@@ -6,15 +6,27 @@
 #include "dsp/EnsModulator.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/PlateTank.h"
+#include "dsp/RoomUnit.h"
 #include "dsp/ToneFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace quillarbor
 {
+/** The engine's five controls, one value per frame, for ReverbEngine::ProcessBlock. */
+struct reverb_frame_controls_t
+{
+    const float* send;
+    const float* tone_control;
+    const float* size;
+    const float* intensity;
+    const float* duck_amount;
+};
+
 /** The reverb, built for one host rate: a slowly modulated 13 ms pre-delay, an
     input-level duck, a swept band-pass tone filter and two all-pass sections feed two
     JUCE reverb units (one per channel, each in mono); the units' mono sum, darkened
@@ -35,6 +47,16 @@ public:
     audioframe_any_t<float> Process (const audioframe_any_t<float>& in, float send, float tone_control,
                                      float size, float intensity, float duck_amount) noexcept;
 
+    /** The most frames one ProcessBlock call takes. */
+    static constexpr int max_block_frames = 128;
+
+    /** The same as calling Process once per frame, frame after frame, with the controls
+        of each frame, and exactly the same results; but run stage by stage over the block,
+        so the processor works on many frames at once. numFrames <= max_block_frames;
+        the outputs may be the inputs. */
+    void ProcessBlock (const float* inL, const float* inR, float* outL, float* outR,
+                       const reverb_frame_controls_t& controls, int numFrames) noexcept;
+
     /** Sets both units' parameters and the tank's targets for a size (0 largest room,
         1 smallest). Touches no signal state and does not store the size. */
     void SetSize (float size) noexcept;
@@ -53,6 +75,19 @@ public:
         parameters and the quiet count stay. */
     void Reset() noexcept;
 
+private:
+    void SetRoomUnitSize (float size) noexcept;
+    /** True when the size moved by more than 1e-5 since the last applied one, which it then becomes. */
+    bool UpdateSize (float size) noexcept;
+    /** Pre-delay, send ducking, tone and colouring: what enters the two units. */
+    audioframe_any_t<float> SendStage (float L, float R, float send, float tone_control, float size, float intensity) noexcept;
+    /** Low shelf and cross-feed of the units' output, in place; returns the tank's mono feed. */
+    float TankFeedStage (float& wL, float& wR) noexcept;
+    /** Tank blend, output gain, quiet count and output ducking. */
+    audioframe_any_t<float> OutputStage (float L, float R, float sL, float sR, float t0, float t1,
+                                         float size, float intensity, float duck_amount) noexcept;
+
+public:
     size_t sample_rate;
     ToneFilter tone;
     Biquad high_rate_shelf;
@@ -62,8 +97,8 @@ public:
     Biquad allpass_a;
     Biquad allpass_b;
     Biquad low_shelf;
-    juce::Reverb reverb_a;
-    juce::Reverb reverb_b;
+    RoomUnit reverb_a;
+    RoomUnit reverb_b;
     PlateTank tank;
     EnvelopeFollower input_follower;
     EnvelopeFollower duck_follower;
@@ -78,6 +113,12 @@ public:
     static constexpr size_t high_rate_threshold = 48000;
     /** |left| + |right| of the tank mix below this counts as a quiet frame. */
     static constexpr float quiet_threshold = 0.00005f;
+
+private:
+    std::array<float, max_block_frames> scratch_left {};
+    std::array<float, max_block_frames> scratch_right {};
+    std::array<float, max_block_frames> scratch_feed {};
+    std::array<bool, max_block_frames> scratch_resized {};
 
     JUCE_DECLARE_NON_COPYABLE (ReverbEngine)
 };

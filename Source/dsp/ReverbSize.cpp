@@ -37,6 +37,12 @@ std::array<float, 9> plate_params_for_size (float size) noexcept
 
 void ReverbEngine::SetSize (float size) noexcept
 {
+    SetRoomUnitSize (size);
+    tank.target = plate_params_for_size (size);
+}
+
+void ReverbEngine::SetRoomUnitSize (float size) noexcept
+{
     const float room = lerp5 (0.96f, 0.92f, 0.88f, 0.56f, 0.16f, size);
     const float damp = lerp3 (0.32f, 0.4275f, 0.455f, size);
 
@@ -53,7 +59,5 @@ void ReverbEngine::SetSize (float size) noexcept
     right.roomSize = room + 0.001f;
     right.damping = damp;
     reverb_b.setParameters (right);
-
-    tank.target = plate_params_for_size (size);
 }
 } // namespace quillarbor

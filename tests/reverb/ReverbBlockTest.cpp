@@ -253,3 +253,51 @@ TEST (ReverbBlock, NoHeapAllocationWhileMixAndToneMove)
     }
     EXPECT_EQ (allocations.Stop(), 0u);
 }
+
+// The block entry as a plain loop over frames: smoothing every 4 frames, the control
+// curves, one engine call per frame, dry x dry gain + wet. The processor must match it
+// bit for bit while the mix and tone glide.
+TEST (ReverbBlock, MatchesOneEngineCallPerFrame)
+{
+    for (size_t rate : { 44100u, 96000u })
+    {
+        TempUserFolder folder;
+        ZelthAudioProcessor processor;
+        processor.setPlayConfigDetails (2, 2, static_cast<double> (rate), kBlock);
+        processor.prepareToPlay (static_cast<double> (rate), kBlock);
+        quillarbor::ReverbEngine engine (rate);
+        smooth_params_t smoothed;
+        const float c = quillarbor::reverb_smoothing_step (rate);
+
+        std::minstd_rand random (8);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        for (int b = 0; b < 60; ++b)
+        {
+            const auto targets = Targets (b < 30 ? 0.9f : 0.2f, b < 15 ? 0.1f : 0.8f);
+            std::vector<float> expectedL (kBlock), expectedR (kBlock);
+            for (int i = 0; i < kBlock; ++i)
+            {
+                const float l = noise (random), r = noise (random);
+                buffer.setSample (0, i, l);
+                buffer.setSample (1, i, r);
+                if (i % 4 == 0)
+                {
+                    smoothed.reverb_mix += (targets.reverb_mix - smoothed.reverb_mix) * c;
+                    smoothed.reverb_tone += (targets.reverb_tone - smoothed.reverb_tone) * c;
+                }
+                const auto k = quillarbor::reverb_controls_for (smoothed.reverb_mix, smoothed.reverb_tone);
+                const auto wet = engine.Process ({ l, r }, k.send, k.tone_control, k.size, k.intensity, k.duck_amount);
+                expectedL[static_cast<size_t> (i)] = l * k.dry_gain + wet.left;
+                expectedR[static_cast<size_t> (i)] = r * k.dry_gain + wet.right;
+            }
+            juce::dsp::AudioBlock<float> block (buffer);
+            processor.ProcessReverb (block, 2, kBlock, targets, rate);
+            for (int i = 0; i < kBlock; ++i)
+            {
+                ASSERT_EQ (buffer.getSample (0, i), expectedL[static_cast<size_t> (i)]) << rate << " block " << b << " frame " << i;
+                ASSERT_EQ (buffer.getSample (1, i), expectedR[static_cast<size_t> (i)]) << rate << " block " << b << " frame " << i;
+            }
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 using quillarbor::Biquad;
 using quillarbor::BiquadCoefs;
@@ -355,4 +356,47 @@ TEST (ToneFilter, MovingTheToneKeepsTheHistory)
     tone.SetPosition (0.6f + 1e-7f);
     EXPECT_EQ (tone.section.coefs.b0, before.b0);
     EXPECT_EQ (tone.last_position, 0.6f);
+}
+
+// The block path runs stage by stage; it must give what one Process call per frame gives,
+// bit for bit, while every control moves (the size crossing its update threshold at
+// irregular frames, so the units' and the tank's parameters change mid-block).
+TEST (ReverbEngine, BlockProcessingMatchesFrameProcessing)
+{
+    for (size_t rate : { 44100u, 96000u })
+    {
+        for (int blockLength : { 1, 5, 64, ReverbEngine::max_block_frames })
+        {
+            ReverbEngine perFrame (rate), perBlock (rate);
+            std::minstd_rand random (static_cast<unsigned> (rate) + static_cast<unsigned> (blockLength));
+            std::uniform_real_distribution<float> noise (-0.7f, 0.7f);
+            std::vector<float> inL (static_cast<size_t> (blockLength)), inR (inL), outL (inL), outR (inL);
+            std::vector<float> send (inL), tone (inL), size (inL), intensity (inL), duck (inL);
+            const quillarbor::reverb_frame_controls_t controls { send.data(), tone.data(), size.data(), intensity.data(), duck.data() };
+            int frame = 0;
+            while (frame < 20000)
+            {
+                for (size_t k = 0; k < static_cast<size_t> (blockLength); ++k)
+                {
+                    const float t = static_cast<float> (frame + static_cast<int> (k)) / 20000.0f;
+                    inL[k] = noise (random);
+                    inR[k] = (frame / 3000) % 2 == 0 ? noise (random) : 0.0f;
+                    send[k] = 1.3f * t;
+                    tone[k] = 0.4f + 0.35f * std::fabs (std::sin (9.0f * t));
+                    size[k] = 0.85f - 0.62f * t + ((frame + static_cast<int> (k)) % 7 == 0 ? 2e-5f : 0.0f);
+                    intensity[k] = 0.4f + 0.5f * t;
+                    duck[k] = 0.1f;
+                }
+                perBlock.ProcessBlock (inL.data(), inR.data(), outL.data(), outR.data(), controls, blockLength);
+                for (size_t k = 0; k < static_cast<size_t> (blockLength); ++k, ++frame)
+                {
+                    const auto expected = perFrame.Process ({ inL[k], inR[k] }, send[k], tone[k], size[k], intensity[k], duck[k]);
+                    ASSERT_EQ (outL[k], expected.left) << rate << " block " << blockLength << " frame " << frame;
+                    ASSERT_EQ (outR[k], expected.right) << rate << " block " << blockLength << " frame " << frame;
+                }
+                ASSERT_EQ (perBlock.tank_quiet_count, perFrame.tank_quiet_count);
+                ASSERT_EQ (perBlock.last_size, perFrame.last_size);
+            }
+        }
+    }
 }
