@@ -33,28 +33,17 @@ public:
     /** The read speed for this sample; advances the phases. */
     inline double Next() noexcept
     {
-        double speed = 1.0;
-        if (sine_depth > 1e-5)
-        {
-            speed += sine_depth * static_cast<double> (sine_lookup (sine_table_512, sine_phase));
-            sine_phase += sine_increment;
-            if (sine_phase >= 1.0)
-                sine_phase -= 1.0;
-        }
-        if (triangle_depth > 1e-5)
-        {
-            // q in [0, 2): t rises from -0.5 to 0.5 over [0, 1) and falls back over [1, 2).
-            double t = triangle_phase - 0.5;
-            if (t >= 0.5)
-                t = 1.0 - t;
-            if (clip)
-                t = std::clamp (t, -clip_limit, clip_limit);
-            triangle_phase += triangle_increment;
-            if (triangle_phase >= 2.0)
-                triangle_phase -= 2.0;
-            speed += triangle_depth * t;
-        }
-        return speed;
+        if (clip)
+            return NextWith<true, true, true> (sine_depth > 1e-5, triangle_depth > 1e-5);
+        return NextWith<true, true, false> (sine_depth > 1e-5, triangle_depth > 1e-5);
+    }
+
+    /** Next for a modulator whose switched-on terms and clipping are known when compiling
+        (they must match the modulator's own depths and clip flag). */
+    template <bool hasSine, bool hasTriangle, bool clipTriangle>
+    inline double NextKnown() noexcept
+    {
+        return NextWith<hasSine, hasTriangle, clipTriangle> (true, true);
     }
 
     /** The phase part of Next, without its value. */
@@ -78,6 +67,33 @@ public:
     double TrianglePhase() const noexcept { return triangle_phase; }
 
 private:
+    template <bool maySine, bool mayTriangle, bool clipTriangle>
+    inline double NextWith (bool sineOn, bool triangleOn) noexcept
+    {
+        double speed = 1.0;
+        if (maySine && sineOn)
+        {
+            speed += sine_depth * static_cast<double> (sine_lookup (sine_table_512, sine_phase));
+            sine_phase += sine_increment;
+            if (sine_phase >= 1.0)
+                sine_phase -= 1.0;
+        }
+        if (mayTriangle && triangleOn)
+        {
+            // q in [0, 2): t rises from -0.5 to 0.5 over [0, 1) and falls back over [1, 2).
+            double t = triangle_phase - 0.5;
+            if (t >= 0.5)
+                t = 1.0 - t;
+            if (clipTriangle)
+                t = std::clamp (t, -clip_limit, clip_limit);
+            triangle_phase += triangle_increment;
+            if (triangle_phase >= 2.0)
+                triangle_phase -= 2.0;
+            speed += triangle_depth * t;
+        }
+        return speed;
+    }
+
     double sine_depth;
     double triangle_depth;
     double sine_increment;
