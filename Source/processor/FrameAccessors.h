@@ -47,7 +47,8 @@ inline frame_writer_t mono_frame_writer (juce::dsp::AudioBlock<float>& block)
     };
 }
 
-/** The reader and writer for a block of `numChannels` channels: stereo for 2, mono otherwise. */
+/** The reader and writer for a block of `numChannels` channels: stereo for 2 (when the
+    block really has two), mono otherwise. */
 struct frame_accessors_t
 {
     frame_reader_t read;
@@ -56,7 +57,7 @@ struct frame_accessors_t
 
 inline frame_accessors_t frame_accessors_for (juce::dsp::AudioBlock<float>& block, int numChannels)
 {
-    if (numChannels == 2)
+    if (numChannels == 2 && block.getNumChannels() >= 2)
         return { stereo_frame_reader (block), stereo_frame_writer (block) };
     return { mono_frame_reader (block), mono_frame_writer (block) };
 }

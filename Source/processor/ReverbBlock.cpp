@@ -16,6 +16,7 @@ void ZelthAudioProcessor::ProcessReverb (juce::dsp::AudioBlock<float>& block, in
                                          const smooth_params_t& targets, size_t sampleRate)
 {
     const auto frames = quillarbor::frame_accessors_for (block, numChannels);
+    numSamples = std::min (numSamples, static_cast<int> (block.getNumSamples()));
     auto& engine = *reverb;
 
     // Switched off and its tail silent for two seconds: the block passes untouched and the
