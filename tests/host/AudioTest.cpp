@@ -189,6 +189,26 @@ TEST_F (HostAudio, ChorusIsAudible)
     }
 }
 
+TEST_F (HostAudio, ReverbTailIsAudibleAfterTheInputStops)
+{
+    for (int quality : { 0, 2 })
+    {
+        SCOPED_TRACE (testing::Message() << "quality " << quality);
+        auto dry = Start (quality, 44100);
+        auto reverb = Start (quality, 44100);
+        ASSERT_TRUE (dry != nullptr && reverb != nullptr);
+        SetParameter (*reverb, "reverb.mix", 1.0f);
+        const auto a = Play (*dry, 44100, 0.5, 1.0);
+        const auto b = Play (*reverb, 44100, 0.5, 1.0);
+        // From 0.1 s after the input stopped: the dry path is silent, the reverb rings on.
+        const int tailStart = int (0.6 * 44100);
+        const int tailLength = int (0.4 * 44100);
+        EXPECT_LT (Rms (a, tailStart, tailLength), 1e-6f);
+        EXPECT_GT (Rms (b, tailStart, tailLength), 1e-3f);
+        EXPECT_TRUE (AllFinite (b));
+    }
+}
+
 TEST_F (HostAudio, AnEmptyInputLayoutGoesSilentAndStaysMutedUntilCleared)
 {
     auto plugin = plugin_host::Load (48000, block_size);
