@@ -66,9 +66,21 @@ juce::File resources_folder_in (const juce::File& base, quillarbor::Errors* erro
     return {};
 }
 
+juce::File user_application_data_location()
+{
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE reads only ~/.config/user-dirs.dirs here; the XDG base-directory rule says the
+    // variable wins when it holds an absolute path.
+    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    if (juce::File::isAbsolutePath (configHome))
+        return juce::File (configHome);
+#endif
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+}
+
 juce::File user_data_folder (quillarbor::Errors* errors)
 {
-    return user_data_folder_in (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory), errors);
+    return user_data_folder_in (user_application_data_location(), errors);
 }
 
 juce::File resources_folder (quillarbor::Errors* errors)

@@ -23,6 +23,10 @@ juce::File log_file_path (quillarbor::Errors* errors);
 /** The preset file in the resources folder; an empty file when that folder is unusable. */
 juce::File presets_file_path (quillarbor::Errors* errors);
 
+/** The user's application-data location: $XDG_CONFIG_HOME when it is an absolute path,
+    else the platform's own (~/.config on Linux). */
+juce::File user_application_data_location();
+
 /** The folder rules on an explicit base location (the public functions pass the
     platform's special locations); tests give them stand-ins. */
 juce::File user_data_folder_in (const juce::File& applicationDataBase, quillarbor::Errors* errors);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,4 +164,35 @@ TEST (DataFolders, ThePresetFileLiesInTheAllUsersFolderOrIsEmpty)
         EXPECT_EQ (presets, juce::File());
         EXPECT_EQ (errors.Get(), quillarbor::Errors::resources_not_readable);
     }
+}
+
+TEST (DataFolders, UserLocationFollowsXdgConfigHomeWhenAbsolute)
+{
+    TempUserFolder user; // HOME=<temp>, XDG_CONFIG_HOME=<temp>/.config
+    const auto homeConfig = user.Home().getChildFile (".config");
+    const auto elsewhere = user.Home().getChildFile ("elsewhere");
+
+    struct Case
+    {
+        std::optional<std::string> value; // empty: unset
+        juce::File expected;
+    };
+    const std::vector<Case> cases {
+        { std::nullopt, homeConfig },
+        { "", homeConfig },
+        { "relative/config", homeConfig },
+        { Path (elsewhere), elsewhere },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.value)
+            ::setenv ("XDG_CONFIG_HOME", c.value->c_str(), 1);
+        else
+            ::unsetenv ("XDG_CONFIG_HOME");
+        EXPECT_EQ (user_application_data_location(), c.expected) << c.value.value_or ("(unset)");
+    }
+
+    quillarbor::Errors errors;
+    EXPECT_EQ (user_data_folder (&errors), elsewhere.getChildFile ("quillarbor").getChildFile ("zelth"));
+    EXPECT_EQ (errors.Get(), 0);
 }
