@@ -8,8 +8,8 @@ endif()
 set(ZELTH_VST3_INSTALL_DIR "${_zelth_default_vst3_dir}" CACHE PATH "Where the VST3 bundle is installed")
 set(ZELTH_DATA_INSTALL_DIR "/opt/quillarbor/zelth" CACHE PATH "The all-users data folder of the plug-in")
 
-get_target_property(_zelth_vst3_dir Zelth_VST3 LIBRARY_OUTPUT_DIRECTORY)
-install(DIRECTORY "${_zelth_vst3_dir}/zelth.vst3" DESTINATION "${ZELTH_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
+install(DIRECTORY "${CMAKE_BINARY_DIR}/Zelth_artefacts/$<CONFIG>/VST3/zelth.vst3" DESTINATION "${ZELTH_VST3_INSTALL_DIR}"
+        USE_SOURCE_PERMISSIONS COMPONENT zelth_vst3)
 if(ZELTH_DATA_FILES)
-    install(FILES ${ZELTH_DATA_FILES} DESTINATION "${ZELTH_DATA_INSTALL_DIR}")
+    install(FILES ${ZELTH_DATA_FILES} DESTINATION "${ZELTH_DATA_INSTALL_DIR}" COMPONENT zelth_data)
 endif()

@@ -1,1 +1,32 @@
-# filled below
+# zelth_host_tests: loads the built VST3 bundle through JUCE's own VST3 hosting,
+# as a host would. It compiles its own copy of JUCE with hosting switched on.
+juce_add_console_app(zelth_host_tests PRODUCT_NAME "zelth_host_tests")
+file(GLOB _zelth_host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.cpp)
+target_sources(zelth_host_tests PRIVATE ${_zelth_host_sources} ${_zelth_test_support_sources})
+target_include_directories(zelth_host_tests PRIVATE
+    ${CMAKE_SOURCE_DIR}/tests/host
+    ${CMAKE_SOURCE_DIR}/tests/support
+    ${CMAKE_SOURCE_DIR}/Source
+    /usr/share/juce/modules/juce_audio_processors/format_types/VST3_SDK)
+target_compile_definitions(zelth_host_tests PRIVATE
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_AU=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    ZELTH_VST3_BINARY="$<TARGET_FILE:Zelth_VST3>"
+    ZELTH_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_link_libraries(zelth_host_tests PRIVATE
+    juce::juce_audio_processors
+    juce::juce_dsp
+    juce::juce_recommended_config_flags
+    GTest::gtest
+    fmt::fmt
+    ${CMAKE_DL_LIBS})
+add_dependencies(zelth_host_tests Zelth_VST3)
+gtest_discover_tests(zelth_host_tests
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS host TIMEOUT 300)

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks (frames per second and realtime factors).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/dependencies.sh
+scripts/build.sh -DZELTH_BUILD_BENCHMARKS=ON
+exec build/zelth_bench --benchmark_counters_tabular=true "$@"
