@@ -41,7 +41,7 @@ public:
         if (saved_pack != juce::File())
             saved_pack.moveFileTo (pack);
         if (folder_created)
-            folder.deleteRecursively();
+            folder.deleteFile(); // only when empty: another program may have put files there meanwhile
         if (maker_created)
             maker.deleteFile(); // only when empty
     }
