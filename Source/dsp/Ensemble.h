@@ -1,23 +1,84 @@
 #pragma once
 
 #include "dsp/AudioFrame.h"
+#include "dsp/Biquad.h"
+#include "dsp/DelayLine.h"
+#include "dsp/EnsModulator.h"
+#include "dsp/EnsembleModel.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace quillarbor
 {
-/** One running ensemble-chorus model at one sample rate. */
+/** One running ensemble-chorus model at one sample rate: modulated delay lines routed from
+    the input pair into a wet pair, chain A, then chain B (tone blend 0) and chain C (tone
+    blend 1) cross-faded by the tone blend, with a per-blend output gain.
+    Built complete for one rate and model; all memory is taken in the constructor. Movable,
+    never copied; a new rate means a new ensemble. */
 class Ensemble
 {
 public:
-    Ensemble (int model, size_t sampleRate) : model_id (model), sample_rate (sampleRate) {}
+    Ensemble (EnsembleModel id, size_t sampleRate);
 
-    audioframe_any_t<float> Process (const audioframe_any_t<float>& in, float) noexcept { return in; }
-    void Reset() noexcept {}
+    /** Moving hands over the lines, modulators and chains; the emptied source outputs silence. */
+    Ensemble (Ensemble&& other) noexcept;
+    Ensemble& operator= (Ensemble&& other) noexcept;
+    Ensemble (const Ensemble&) = delete;
+    Ensemble& operator= (const Ensemble&) = delete;
 
-    int model_id;
+    /** Loads a model's recipe (the constructor's job; a no-op for the current model). */
+    void SetModel (EnsembleModel id);
+
+    /** One frame plus one noise sample in, one processed frame out. */
+    audioframe_any_t<float> Process (const audioframe_any_t<float>& in, float noise) noexcept
+    {
+        return (this->*kernel) (in, noise);
+    }
+
+    /** Clears delay buffers and filter histories; heads, phases and settings stay. */
+    void Reset() noexcept;
+
+    EnsembleModel Model() const noexcept { return model; }
+    unsigned int LineCount() const noexcept { return line_count; }
+    const std::vector<EnsModulator>& Modulators() const noexcept { return modulators; }
+    float NoiseLevel() const noexcept { return noise_level; }
+    float GainAtBlend1() const noexcept { return gain_blend_1; }
+    float GainAtBlendHalf() const noexcept { return gain_blend_half; }
+    float GainAtBlend0() const noexcept { return gain_blend_0; }
+
     size_t sample_rate;
+
+private:
+    unsigned int line_count = 0;
+
+public:
+    /** Noise amount added to the input; set before every frame by the block entry. */
+    float grit = 0.05f;
+    /** 0 selects chain B's output, 1 chain C's (after A); set to 1 - tone before every frame. */
     float tone_blend = 0.0f;
-    float grit = 0.0f;
+
+private:
+    using Kernel = audioframe_any_t<float> (Ensemble::*) (const audioframe_any_t<float>&, float) noexcept;
+
+    /** The frame processing of one model, with its line count, routing and chains fixed
+        when compiling. */
+    template <int id>
+    audioframe_any_t<float> ProcessModel (const audioframe_any_t<float>& in, float noise) noexcept;
+    audioframe_any_t<float> PassThrough (const audioframe_any_t<float>& in, float noise) noexcept;
+    audioframe_any_t<float> Silence (const audioframe_any_t<float>& in, float noise) noexcept;
+
+    EnsembleModel model = EnsembleModel::none;
+    std::vector<DelayLine> delay_lines;
+    std::vector<EnsModulator> modulators;
+    std::vector<Biquad> chain_a;
+    std::vector<Biquad> chain_b;
+    std::vector<Biquad> chain_c;
+    float noise_level = 0.0f;
+    float level_base = 1.0f;
+    float gain_blend_1 = 1.0f;
+    float gain_blend_half = 1.0f;
+    float gain_blend_0 = 1.0f;
+    Kernel kernel = &Ensemble::PassThrough;
 };
 } // namespace quillarbor

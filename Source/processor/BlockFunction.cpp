@@ -1,5 +1,60 @@
 #include "processor/ZelthAudioProcessor.h"
 
+#include "dsp/BlockFades.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+/** A quadratic ramp over the whole block: in (from 0) or out (from full level). */
+void fade_block (const juce::dsp::AudioBlock<float>& block, bool fadeIn) noexcept
+{
+    if (fadeIn)
+        quillarbor::fade_in_block (block, block.getNumChannels(), block.getNumSamples());
+    else
+        quillarbor::fade_out_block (block, block.getNumChannels(), block.getNumSamples());
+}
+
+constexpr float output_limit = 15.8f;
+
+/** Over the automute limit: a sample beyond ±15.8, or any NaN or infinity (which a
+    min/max comparison alone lets through). */
+bool ExceedsOutputLimit (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto range = block.findMinAndMax();
+    if (range.getStart() < -output_limit || range.getEnd() > output_limit)
+        return true;
+    float probe = 0.0f; // x - x is 0 for every finite x and NaN otherwise
+    for (size_t c = 0; c < block.getNumChannels(); ++c)
+    {
+        const auto* x = block.getChannelPointer (c);
+        for (size_t j = 0; j < block.getNumSamples(); ++j)
+            probe += x[j] - x[j];
+    }
+    return probe != 0.0f;
+}
+
+/** A playback start: the play head reports playing while it did not before. */
+bool IsPlaybackStart (juce::AudioPlayHead* head, bool& wasPlaying) noexcept
+{
+    if (head == nullptr)
+        return false;
+    const auto position = head->getPosition();
+    if (! position.hasValue())
+        return false;
+    const bool playing = position->getIsPlaying();
+    const bool started = playing && ! wasPlaying;
+    wasPlaying = playing;
+    return started;
+}
+
+bool IsSupportedLayout (int in, int out) noexcept
+{
+    return (in == 1 && out == 1) || (in == 1 && out == 2) || (in == 2 && out == 2);
+}
+} // namespace
+
 smooth_params_t ZelthAudioProcessor::TakeSnapshot() const noexcept
 {
     auto value = [] (const std::atomic<float>* v) { return v != nullptr ? v->load() : 0.0f; };
@@ -16,7 +71,18 @@ smooth_params_t ZelthAudioProcessor::TakeSnapshot() const noexcept
 
 void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    if (IsPlaybackStart (getPlayHead(), was_playing) && ! prepared_since_last_block)
+    {
+        // Settings changed on the settings page take effect here. Without a rate from the
+        // host there is nothing to plan for yet.
+        if (getSampleRate() > 0.0 && getBlockSize() > 0)
+            prepareToPlay (getSampleRate(), getBlockSize());
+        ResetDsp();
+        snap_request = true;
+    }
+    prepared_since_last_block = false;
+
+    const juce::ScopedNoDenormals noDenormals; // restores the control word on every exit
 
     const auto targets = TakeSnapshot();
     if (snap_request)
@@ -25,9 +91,12 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         smoothed = targets;
     }
 
+    const auto hostRate = static_cast<size_t> (getSampleRate());
+    const auto processingRate = hostRate * oversampler.getOversamplingFactor();
+
     const int in = getTotalNumInputChannels();
     const int out = getTotalNumOutputChannels();
-    if (! ((in == 1 && out == 1) || (in == 1 && out == 2) || (in == 2 && out == 2)))
+    if (! IsSupportedLayout (in, out))
         errors.Raise (quillarbor::Errors::unsupported_io);
 
     if (errors.Get() != 0)
@@ -36,11 +105,62 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         return;
     }
 
+    const int numSamples = buffer.getNumSamples();
     if (in == 1 && out == 2)
-        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
-    const auto hostRate = static_cast<size_t> (getSampleRate());
     juce::dsp::AudioBlock<float> block (buffer);
-    ProcessEnsemble (block, out, buffer.getNumSamples(), targets, hostRate);
-    ProcessReverb (block, out, buffer.getNumSamples(), targets, hostRate);
+
+    const bool bypassNow = IsBypassed();
+    const bool changed = bypassNow != bypassed_last_block;
+    bypassed_last_block = bypassNow;
+
+    const int latency = static_cast<int> (oversampler.getLatencyInSamples());
+
+    if (bypassNow && ! changed)
+    {
+        bypass_buffers.ProcessBypassed (buffer, buffer.getNumChannels(), numSamples, latency);
+    }
+    else
+    {
+        const bool reverbAudible = smoothed.reverb_mix > 1e-5f;
+        const bool crossFade = changed && BypassBuffers::Fits (block);
+        if (crossFade)
+        {
+            bypass_buffers.Capture (block, latency);
+            if (! bypassNow && reverbAudible)
+                fade_block (block, true);
+        }
+
+        // The oversampler holds buffers for the prepared block size; a longer block from the
+        // host is taken in slices of that size rather than overrunning them.
+        const auto total = block.getNumSamples();
+        const auto slice = cached_block_size > 0 ? std::min (static_cast<size_t> (cached_block_size), total) : total;
+        size_t start = 0;
+        do
+        {
+            auto part = block.getSubBlock (start, std::min (slice, total - start));
+            auto up = oversampler.processSamplesUp (part);
+            ProcessEnsemble (up, out, static_cast<int> (up.getNumSamples()), targets, processingRate);
+            oversampler.processSamplesDown (part);
+            start += slice;
+        } while (start < total);
+        ProcessReverb (block, out, numSamples, targets, hostRate);
+
+        if (crossFade)
+        {
+            auto dry = bypass_buffers.Captured (static_cast<int> (block.getNumChannels()), numSamples);
+            fade_block (dry, bypassNow);
+            fade_block (block, ! bypassNow);
+            block.add (dry);
+        }
+        if (changed && bypassNow)
+            ResetDsp(); // the bypass period starts clean, and leaving it starts from silence
+    }
+
+    if (settings.automute && ExceedsOutputLimit (block))
+        errors.Raise (quillarbor::Errors::output_too_loud);
+
+    if (errors.Get() != 0)
+        block.clear();
 }

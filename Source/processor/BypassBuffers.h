@@ -1,14 +1,49 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
-/** Dry-path buffers: the input delayed by the reported latency while bypassed. */
+/** The dry path: the input delayed by the reported latency while bypassed, and a
+    latency-aligned dry copy of a block at a bypass change for the cross-fade.
+
+    All memory is taken at construction; the audio path only copies and clears. */
 class BypassBuffers
 {
 public:
-    BypassBuffers() = default;
-    void Reset (int latency) { held_delay = latency; }
+    static constexpr int max_channels = 2;
+    static constexpr int max_block = 1 << 20; ///< samples per channel of the capture and scratch buffers
+    static constexpr int max_latency = 1024;  ///< samples per channel of the tail buffer
+
+    BypassBuffers();
+    ~BypassBuffers();
+
+    /** Clears all buffers and sets the held delay (the latency the tail now stands for). */
+    void Reset (int latency) noexcept;
+
+    /** True when a block can be captured: at most 2 channels and 1,048,576 samples. */
+    static bool Fits (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** Delays the first n samples of the first channelCount channels of the buffer in place,
+        continuing from the tail of the previous call. A block longer than the scratch
+        buffer is taken in pieces, so the delay is the same as for several shorter blocks. */
+    void ProcessBypassed (juce::AudioBuffer<float>& buffer, int channelCount, int n, int latency) noexcept;
+
+    /** Keeps a delayed dry copy of the block in the capture buffer; nothing when it does not fit. */
+    void Capture (const juce::dsp::AudioBlock<float>& block, int latency) noexcept;
+
+    /** The first n samples of the first channels: the dry copy of the last capture. */
+    juce::dsp::AudioBlock<float> Captured (int channelCount, int n) noexcept;
+
+    int HeldDelay() const noexcept { return held_delay; }
 
 private:
+    void DelayPiece (float* const* channels, int channelCount, int n, int latency) noexcept;
+
+    juce::AudioBuffer<float> capture;
+    juce::AudioBuffer<float> tail;
+    juce::AudioBuffer<float> scratch;
     int held_delay = 0;
+    int used_samples = 0; ///< how far capture and scratch were written since they were last cleared
+
+    JUCE_DECLARE_NON_COPYABLE (BypassBuffers)
 };

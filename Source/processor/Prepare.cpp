@@ -1,3 +1,4 @@
+#include "processor/OversamplingPlan.h"
 #include "processor/ZelthAudioProcessor.h"
 
 void ZelthAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -7,6 +8,7 @@ void ZelthAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     if (! ensembles.empty() && ensembles.front().sample_rate == processingRate
         && reverb != nullptr && reverb->sample_rate == hostRate)
         return;
+    // Either rate having changed rebuilds both.
     BuildEnsembles (processingRate);
     BuildReverb (hostRate);
 }
@@ -15,11 +17,24 @@ namespace quillarbor
 {
 uint64_t Processor::PrepareProcessing (double sampleRate, int maximumBlockSize)
 {
+    settings.Load(); // a change made on the settings page takes effect here
+
     const auto hostRate = static_cast<uint64_t> (sampleRate);
+    const int quality = isNonRealtime() && settings.render_hq ? 1 : settings.quality;
+
+    if (quality == cached_quality && hostRate == cached_host_rate && maximumBlockSize == cached_block_size)
+    {
+        prepared_since_last_block = true;
+        return cached_processing_rate;
+    }
+
+    const auto processingRate = setup_oversampling (hostRate, maximumBlockSize, quality, *this, oversampler);
     cached_host_rate = hostRate;
     cached_block_size = maximumBlockSize;
-    cached_processing_rate = hostRate;
+    cached_processing_rate = processingRate;
+    cached_quality = quality;
+    bypass_buffers.Reset (getLatencySamples());
     prepared_since_last_block = true;
-    return hostRate;
+    return processingRate;
 }
 } // namespace quillarbor

@@ -1,9 +1,224 @@
+#include "processor/RemoteStatus.h"
+
 #include "processor/Processor.h"
+#include "processor/ProductInfo.h"
+#include "processor/RemoteStatusFetch.h"
+
+#include <juce_core/juce_core.h>
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <chrono>
+#include <exception>
+
+std::shared_future<quillarbor::ParsedRemoteStatus> remote_status_slot;
+std::mutex remote_status_mutex;
+
+namespace
+{
+/** A decimal number read the way atol reads it (blanks, a sign, leading digits),
+    reduced modulo 256 digit by digit so that no length of digits overflows.
+    Returns -1 for a negative number. */
+int read_part_modulo_256 (const juce::String& part)
+{
+    auto text = part.toStdString();
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace (static_cast<unsigned char> (text[at])))
+        ++at;
+
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+
+    int residue = 0;
+    bool anyNonZero = false;
+    for (; at < text.size() && std::isdigit (static_cast<unsigned char> (text[at])); ++at)
+    {
+        const int digit = text[at] - '0';
+        anyNonZero = anyNonZero || digit != 0;
+        residue = (residue * 10 + digit) % 256;
+    }
+    return negative && anyNonZero ? -1 : residue;
+}
+
+/** The feed format has no use for a document type declaration, and JUCE's parser
+    expands declared entities (recursively, without a limit), so refuse them. */
+bool declares_document_type (const juce::String& text)
+{
+    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+}
+} // namespace
+
+int pack_version (const std::string& versionText)
+{
+    juce::StringArray parts;
+    parts.addTokens (juce::String::fromUTF8 (versionText.data(), static_cast<int> (versionText.size())), ".", "");
+    if (parts.size() != 3)
+        return 0;
+
+    const int major = read_part_modulo_256 (parts[0]);
+    const int minor = read_part_modulo_256 (parts[1]);
+    const int patch = read_part_modulo_256 (parts[2]);
+    if (major < 0 || minor < 0 || patch < 0)
+        return 0;
+    return (major << 16) | (minor << 8) | patch;
+}
+
+quillarbor::ParsedRemoteStatus parse_remote_status (const std::string& feedText)
+{
+    return parse_remote_status (feedText, juce::Time::currentTimeMillis());
+}
+
+quillarbor::ParsedRemoteStatus parse_remote_status (const std::string& feedText, int64_t nowMilliseconds)
+{
+    quillarbor::ParsedRemoteStatus result;
+    if (feedText.empty())
+        return result;
+
+    const auto text = juce::String::fromUTF8 (feedText.data(), static_cast<int> (feedText.size()));
+    if (declares_document_type (text))
+        return result;
+
+    // Parsed from the text in memory: the document has no input source, so it
+    // can never open a file or an address named inside the feed.
+    juce::XmlDocument document (text);
+    const auto root = document.getDocumentElement();
+    if (root == nullptr || document.getLastParseError().isNotEmpty())
+        return result;
+
+    bool sawNews = false;
+    for (const auto* news : root->getChildWithTagNameIterator ("news"))
+    {
+        sawNews = true;
+        const auto expires = news->getStringAttribute ("expires");
+        if (expires.isEmpty())
+            continue;
+        const auto until = juce::Time::fromISO8601 (expires).toMilliseconds();
+        if (until != 0 && until >= nowMilliseconds)
+        {
+            result.news_text = news->getAllSubText().toStdString();
+            break;
+        }
+    }
+
+    bool sawVersion = false;
+    for (const auto* version : root->getChildWithTagNameIterator ("version"))
+    {
+        sawVersion = true;
+        const auto id = version->getStringAttribute ("id").toStdString();
+        const int packed = pack_version (id);
+        if (result.version < packed)
+        {
+            result.version = packed;
+            result.version_text = id;
+        }
+    }
+
+    result.ok = sawNews || sawVersion;
+    return result;
+}
+
+remote_status_t to_remote_status (const quillarbor::ParsedRemoteStatus& parsed)
+{
+    if (! parsed.ok)
+        return { 2, "" };
+    if (parsed.version > static_cast<int> (quillarbor::product::version_code))
+        return { 4, fmt::format ("Update available.\nClick to download: v{}", parsed.version_text) };
+    if (! parsed.news_text.empty())
+        return { 5, parsed.news_text };
+    return { 3, "" };
+}
+
+void start_remote_status_check()
+{
+    start_remote_status_check (fetch_remote_status);
+}
+
+void start_remote_status_check (remote_status_task_t task)
+{
+    // A fault inside the task reads as a failed fetch, never as an exception in
+    // whoever polls the result.
+    auto guarded = [task = std::move (task)]() -> quillarbor::ParsedRemoteStatus
+    {
+        try
+        {
+            return task ? task() : quillarbor::ParsedRemoteStatus {};
+        }
+        catch (...)
+        {
+            return {};
+        }
+    };
+
+    try
+    {
+        remote_status_slot = std::async (std::launch::async, std::move (guarded)).share();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to run it on: report a failed fetch rather than none at all.
+        std::promise<quillarbor::ParsedRemoteStatus> failed;
+        failed.set_value ({});
+        remote_status_slot = failed.get_future().share();
+    }
+}
+
+bool remote_status_ready()
+{
+    return remote_status_slot.valid()
+        && remote_status_slot.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
+}
+
+remote_status_t poll_remote_status()
+{
+    if (! remote_status_slot.valid())
+        return { 0, "" };
+    if (! remote_status_ready())
+        return { 1, "" };
+    return to_remote_status (remote_status_slot.get());
+}
+
+remote_status_t ask_remote_status (remote_status_t& member, bool updateCheck)
+{
+    if (! updateCheck)
+    {
+        member = { 3, "" };
+    }
+    else if (member.kind == 0 || member.kind == 1)
+    {
+        const std::lock_guard lock (remote_status_mutex);
+        member = poll_remote_status();
+    }
+    return member;
+}
+
+bool start_remote_status_if_primary (bool primary, bool updateCheck)
+{
+    return start_remote_status_if_primary (primary, updateCheck, fetch_remote_status);
+}
+
+bool start_remote_status_if_primary (bool primary, bool updateCheck, remote_status_task_t task)
+{
+    if (! primary || ! updateCheck)
+        return false;
+    const std::lock_guard lock (remote_status_mutex);
+    start_remote_status_check (std::move (task));
+    return true;
+}
+
+void release_remote_status_if_last (bool wasLastInstance)
+{
+    if (! wasLastInstance)
+        return;
+    const std::lock_guard lock (remote_status_mutex);
+    remote_status_slot = {};
+}
 
 namespace quillarbor
 {
 remote_status_t Processor::GetRemoteStatus()
 {
-    return remote_status;
+    return ask_remote_status (remote_status, settings.update_check);
 }
 } // namespace quillarbor

@@ -1,10 +1,65 @@
 #include "processor/ZelthAudioProcessor.h"
 
+#include "dsp/ReverbControls.h"
+#include "processor/FrameAccessors.h"
+
+#include <algorithm>
+
 void ZelthAudioProcessor::BuildReverb (size_t sampleRate)
 {
-    reverb = std::make_unique<quillarbor::ReverbEngine> (sampleRate);
+    // Built whole before the old engine goes: if building throws, the old one stays.
+    auto built = std::make_unique<quillarbor::ReverbEngine> (sampleRate);
+    reverb = std::move (built);
 }
 
-void ZelthAudioProcessor::ProcessReverb (juce::dsp::AudioBlock<float>&, int, int, const smooth_params_t&, size_t)
+void ZelthAudioProcessor::ProcessReverb (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
+                                         const smooth_params_t& targets, size_t sampleRate)
 {
+    const auto frames = quillarbor::frame_accessors_for (block, numChannels);
+    numSamples = std::min (numSamples, static_cast<int> (block.getNumSamples()));
+    auto& engine = *reverb;
+
+    // Switched off and its tail silent for two seconds: the block passes untouched and the
+    // engine stands still until the mix is raised again.
+    if (engine.tank_quiet_count >= 2 * static_cast<uint64_t> (engine.sample_rate)
+        && targets.reverb_mix <= 1e-5f && smoothed.reverb_mix <= 1e-5f)
+        return;
+
+    const float c = quillarbor::reverb_smoothing_step (sampleRate);
+
+    // The engine runs a chunk of frames at a time, stage by stage, with each frame's own
+    // controls: the same results as one Process call per frame, at a fraction of the cost.
+    constexpr int chunk = quillarbor::ReverbEngine::max_block_frames;
+    float inL[chunk], inR[chunk], wetL[chunk], wetR[chunk], dryGain[chunk];
+    float send[chunk], tone[chunk], size[chunk], intensity[chunk], duck[chunk];
+    const quillarbor::reverb_frame_controls_t controls { send, tone, size, intensity, duck };
+
+    for (int first = 0; first < numSamples; first += chunk)
+    {
+        const int count = std::min (chunk, numSamples - first);
+        for (int k = 0; k < count; ++k)
+        {
+            const int i = first + k;
+            if (i % 4 == 0)
+            {
+                smoothed.reverb_mix += (targets.reverb_mix - smoothed.reverb_mix) * c;
+                smoothed.reverb_tone += (targets.reverb_tone - smoothed.reverb_tone) * c;
+            }
+            const auto frameControls = quillarbor::reverb_controls_for (smoothed.reverb_mix, smoothed.reverb_tone);
+            send[k] = frameControls.send;
+            tone[k] = frameControls.tone_control;
+            size[k] = frameControls.size;
+            intensity[k] = frameControls.intensity;
+            duck[k] = frameControls.duck_amount;
+            dryGain[k] = frameControls.dry_gain;
+            const auto dry = frames.read (i);
+            inL[k] = dry.left;
+            inR[k] = dry.right;
+        }
+
+        engine.ProcessBlock (inL, inR, wetL, wetR, controls, count);
+
+        for (int k = 0; k < count; ++k)
+            frames.write (first + k, { inL[k] * dryGain[k] + wetL[k], inR[k] * dryGain[k] + wetR[k] });
+    }
 }

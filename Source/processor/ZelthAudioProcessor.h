@@ -52,6 +52,11 @@ public:
 
     Graphics graphics;
 
+    /** Read-only views of the DSP plan, for diagnostics and tests. */
+    const std::vector<quillarbor::Ensemble>& GetEnsembles() const noexcept { return ensembles; }
+    const quillarbor::ReverbEngine* GetReverb() const noexcept { return reverb.get(); }
+    const smooth_params_t& GetSmoothedParams() const noexcept { return smoothed; }
+
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout CreateParameterLayout();
     static std::unique_ptr<float[]> BuildWaveshaperTable();

@@ -1,5 +1,7 @@
 # zelth_host_tests: loads the built VST3 bundle through JUCE's own VST3 hosting,
 # as a host would. It compiles its own copy of JUCE with hosting switched on.
+# The data files the plug-in reads from the all-users folder, for the program's private stand-in.
+string(REPLACE ";" "|" _zelth_host_data_files "${ZELTH_DATA_FILES}")
 juce_add_console_app(zelth_host_tests PRODUCT_NAME "zelth_host_tests")
 file(GLOB _zelth_host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.cpp)
 target_sources(zelth_host_tests PRIVATE ${_zelth_host_sources} ${_zelth_test_support_sources})
@@ -18,7 +20,8 @@ target_compile_definitions(zelth_host_tests PRIVATE
     JUCE_MODAL_LOOPS_PERMITTED=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     ZELTH_VST3_BINARY="$<TARGET_FILE:Zelth_VST3>"
-    ZELTH_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    ZELTH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ZELTH_DATA_FILES="${_zelth_host_data_files}")
 target_link_libraries(zelth_host_tests PRIVATE
     juce::juce_audio_processors
     juce::juce_dsp

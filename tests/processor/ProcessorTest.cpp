@@ -133,6 +133,7 @@ TEST_F (ProcessorFixture, ToggleBypassFlipsTheHostParameter)
 
 TEST_F (ProcessorFixture, ResetDspBeforeAnyPrepareIsSafe)
 {
+    processor->GetErrors().Clear(); // a machine without the shared data folder starts with error 4
     processor->ResetDsp();
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();

@@ -23,37 +23,61 @@ private:
     juce::File folder;
 };
 
-/** Points the per-user data location (XDG_CONFIG_HOME) at a fresh temporary folder
-    for the lifetime of the scope. */
+/** Points the per-user data location at a fresh temporary folder for the lifetime of
+    the scope.
+
+    JUCE 7.0.5 on Linux takes the user application-data folder as "~/.config" (it reads
+    only ~/.config/user-dirs.dirs, not the XDG_CONFIG_HOME variable), so HOME is pointed at
+    the temporary folder and XDG_CONFIG_HOME at its ".config", which is created. */
 class TempUserFolder
 {
 public:
     TempUserFolder()
+        : home ("HOME", temp.Get()),
+          config ("XDG_CONFIG_HOME", temp.Get().getChildFile (".config"))
     {
-        if (const char* old = std::getenv ("XDG_CONFIG_HOME"))
-        {
-            had_previous = true;
-            previous = old;
-        }
-        ::setenv ("XDG_CONFIG_HOME", temp.Get().getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TempUserFolder()
-    {
-        if (had_previous)
-            ::setenv ("XDG_CONFIG_HOME", previous.c_str(), 1);
-        else
-            ::unsetenv ("XDG_CONFIG_HOME");
+        Get().createDirectory();
     }
 
     /** The stand-in for the user's application-data folder. */
-    const juce::File& Get() const noexcept { return temp.Get(); }
+    juce::File Get() const { return temp.Get().getChildFile (".config"); }
+
+    /** The stand-in for the user's home folder. */
+    const juce::File& Home() const noexcept { return temp.Get(); }
 
     /** The plug-in's own per-user data folder inside it. */
-    juce::File DataFolder() const { return temp.Get().getChildFile ("quillarbor").getChildFile ("zelth"); }
+    juce::File DataFolder() const { return Get().getChildFile ("quillarbor").getChildFile ("zelth"); }
 
 private:
+    /** Sets an environment variable for the scope and puts back what was there. */
+    class ScopedVariable
+    {
+    public:
+        ScopedVariable (const char* variableName, const juce::File& value) : name (variableName)
+        {
+            if (const char* old = std::getenv (name))
+            {
+                had_previous = true;
+                previous = old;
+            }
+            ::setenv (name, value.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedVariable()
+        {
+            if (had_previous)
+                ::setenv (name, previous.c_str(), 1);
+            else
+                ::unsetenv (name);
+        }
+
+    private:
+        const char* name;
+        bool had_previous = false;
+        std::string previous;
+    };
+
     TempFolder temp;
-    bool had_previous = false;
-    std::string previous;
+    ScopedVariable home;
+    ScopedVariable config;
 };

@@ -1,0 +1,237 @@
+#include "dsp/ReverbEngine.h"
+
+#include "dsp/FilterDesign.h"
+#include "dsp/ReverbSize.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillarbor
+{
+namespace
+{
+inline float clamp (float v, float lo, float hi) noexcept
+{
+    return std::min (hi, std::max (lo, v));
+}
+
+/** Where the high-rate curves are read: the rate as a share of 384 kHz. */
+float high_rate_x (size_t rate) noexcept
+{
+    return clamp (static_cast<float> (rate) / 384000.0f, 0.0f, 1.0f);
+}
+} // namespace
+
+ReverbEngine::ReverbEngine (size_t rate)
+    : sample_rate (rate),
+      tone (rate),
+      tank (rate),
+      pre_lines (13.0f, 13.0f, rate),
+      pre_modulator (0.291, 0.04, 0.0, 1.4, 1.0, 0.0, rate, false, 0.0)
+{
+    if (rate > high_rate_threshold)
+    {
+        const float x = high_rate_x (rate);
+        design_high_shelf (high_rate_shelf, 4000.0f, 0.7f, lerp5 (0.0f, -5.5f, -12.5f, -13.0f, -13.5f, x), rate);
+        high_rate_gain = lerp3 (1.0f, 1.3f, 1.4f, x);
+    }
+
+    design_high_shelf (tank_shelf, 2000.0f, 0.38f, -24.0f, rate);
+    design_high_pass (tank_highpass, 100.0f, 0.27f, rate);
+    design_all_pass (allpass_a, 11000.0f, 0.4f, rate);
+    design_all_pass (allpass_b, 14000.0f, 0.3f, rate);
+    design_low_shelf (low_shelf, 80.0f, 6.0f, -8.5f, rate);
+
+    const auto fs = static_cast<float> (rate);
+    input_follower.sample_rate = fs;
+    duck_follower.sample_rate = fs;
+
+    // The lowered rates only shorten the units' lines and ramps, so the two units differ
+    // from each other and from JUCE's default tuning; both still run at the true rate.
+    reverb_a.setSampleRate (static_cast<double> (fs * 0.93f));
+    reverb_b.setSampleRate (static_cast<double> (fs * 0.93f * 0.97f));
+
+    SetSize (0.5f);
+
+    input_follower.input_gain = 0.5f;
+    input_follower.attack = half_life_coefficient (6.0f, fs);
+    input_follower.release = half_life_coefficient (55.0f, fs);
+    duck_follower.input_gain = 0.9f;
+    duck_follower.attack = half_life_coefficient (200.0f, fs);
+    duck_follower.release = half_life_coefficient (500.0f, fs);
+}
+
+void ReverbEngine::Reset() noexcept
+{
+    reverb_a.reset();
+    reverb_b.reset();
+    tank.Reset();
+    pre_lines.left.Reset();
+    pre_lines.right.Reset();
+    high_rate_shelf.Reset();
+    tone.section.Reset();
+    tank_shelf.Reset();
+    tank_highpass.Reset();
+    allpass_a.Reset();
+    allpass_b.Reset();
+    low_shelf.Reset();
+    // A bad sample may have left a follower at infinity or NaN: never keep one across a reset.
+    input_follower.Reset();
+    duck_follower.Reset();
+}
+
+// The frame's path is split into stages that Process runs one after another for one frame
+// and ProcessBlock runs stage by stage over many frames; both compute the same values.
+
+bool ReverbEngine::UpdateSize (float size) noexcept
+{
+    if (! (std::fabs (size - last_size) > 1e-5f))
+        return false;
+    last_size = size;
+    return true;
+}
+
+audioframe_any_t<float> ReverbEngine::SendStage (float L, float R, float send, float tone_control,
+                                                  float size, float intensity) noexcept
+{
+    // Modulated pre-delay.
+    const auto speed = static_cast<float> (pre_modulator.Next());
+    pre_lines.left.Advance (speed);
+    pre_lines.right.Advance (speed);
+    const float dL = pre_lines.left.Tick (L);
+    const float dR = pre_lines.right.Tick (R);
+
+    const float level = input_follower.Track (L, R);
+
+    const float p = 0.7f + 0.3f * intensity;
+    const float xL = L + (dL - L) * p;
+    const float xR = R + (dR - R) * p;
+
+    const float duck = clamp (1.0f - 0.6f * clamp (level, 0.0f, 1.0f), 0.0f, 1.0f);
+    float fL = xL * duck * send;
+    float fR = xR * duck * send;
+
+    const float mid = 0.25f + 0.5f * (0.7f * size + tone_control * ((0.1f + 0.9f * size) - 0.7f * size));
+    tone.SetPosition (lerp3 (0.0f, mid, 1.0f, tone_control));
+    tone.section.Process (fL, fR);
+
+    if (sample_rate > high_rate_threshold)
+        high_rate_shelf.Process (fL, fR);
+
+    const float n = clamp (intensity - 0.7f, 0.0f, 1.0f);
+    const float oL = fL + (fR - fL) * n;
+    const float oR = fR + (fL - fR) * n;
+
+    // Two all-passes in parallel give a faint phase colouring.
+    float aL = oL, aR = oR;
+    allpass_a.Process (aL, aR);
+    float bL = oL, bR = oR;
+    allpass_b.Process (bL, bR);
+    return { (aL + bL) * 0.15f + oL * 0.7f, (aR + bR) * 0.15f + oR * 0.7f };
+}
+
+float ReverbEngine::TankFeedStage (float& wL, float& wR) noexcept
+{
+    low_shelf.Process (wL, wR);
+
+    const float g = high_rate_gain;
+    const float sL = (wL + (wR - wL) * 0.1f) * g;
+    const float sR = (wR + (wL - wR) * 0.1f) * g;
+    wL = sL;
+    wR = sR;
+
+    float m = sL + sR;
+    m = tank_shelf.Process (m);
+    return tank_highpass.Process (m);
+}
+
+audioframe_any_t<float> ReverbEngine::OutputStage (float L, float R, float sL, float sR, float t0, float t1,
+                                                    float size, float intensity, float duck_amount) noexcept
+{
+    const float b = 0.8f * intensity;
+    const float tL = sL + (0.95f * t0 - sL) * b;
+    const float tR = sR + (0.95f * t1 - sR) * b;
+
+    const float h = OutputGain (size, intensity);
+
+    if (std::fabs (tL) + std::fabs (tR) < quiet_threshold)
+        ++tank_quiet_count;
+    else
+        tank_quiet_count = 0;
+
+    const float duckLevel = duck_follower.Track (L, R);
+    const float d = 1.0f - 0.95f * clamp (2.0f * duck_amount * clamp (duckLevel, 0.0f, 1.0f), 0.0f, 1.0f);
+
+    return { h * tL * d, h * tR * d };
+}
+
+audioframe_any_t<float> ReverbEngine::Process (const audioframe_any_t<float>& in, float send, float tone_control,
+                                                float size, float intensity, float duck_amount) noexcept
+{
+    if (UpdateSize (size))
+        SetSize (size);
+
+    auto w = SendStage (in.left, in.right, send, tone_control, size, intensity);
+
+    reverb_a.processMono (&w.left, 1);
+    reverb_b.processMono (&w.right, 1);
+
+    const float m = TankFeedStage (w.left, w.right);
+    const float feed[2] { m, m };
+    float t[2];
+    tank.Process (t, feed);
+
+    return OutputStage (in.left, in.right, w.left, w.right, t[0], t[1], size, intensity, duck_amount);
+}
+
+void ReverbEngine::ProcessBlock (const float* inL, const float* inR, float* outL, float* outR,
+                                 const reverb_frame_controls_t& controls, int numFrames) noexcept
+{
+    jassert (numFrames <= max_block_frames);
+    auto& l = scratch_left;
+    auto& r = scratch_right;
+    auto& feed = scratch_feed;
+    auto& resized = scratch_resized;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        resized[static_cast<size_t> (i)] = UpdateSize (controls.size[i]);
+        const auto w = SendStage (inL[i], inR[i], controls.send[i], controls.tone_control[i], controls.size[i], controls.intensity[i]);
+        l[static_cast<size_t> (i)] = w.left;
+        r[static_cast<size_t> (i)] = w.right;
+    }
+
+    // The units run over the runs of frames between size changes, so their parameters
+    // change at the same frames as when they run one frame at a time.
+    int start = 0;
+    for (int i = 0; i <= numFrames; ++i)
+    {
+        if (i < numFrames && ! resized[static_cast<size_t> (i)])
+            continue;
+        if (i > start)
+        {
+            reverb_a.processMono (l.data() + start, i - start);
+            reverb_b.processMono (r.data() + start, i - start);
+        }
+        if (i < numFrames)
+            SetRoomUnitSize (controls.size[i]);
+        start = i;
+    }
+
+    for (int i = 0; i < numFrames; ++i)
+        feed[static_cast<size_t> (i)] = TankFeedStage (l[static_cast<size_t> (i)], r[static_cast<size_t> (i)]);
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        if (resized[k])
+            tank.target = plate_params_for_size (controls.size[i]);
+        const float in[2] { feed[k], feed[k] };
+        float t[2];
+        tank.Process (t, in);
+        const auto out = OutputStage (inL[i], inR[i], l[k], r[k], t[0], t[1], controls.size[i], controls.intensity[i], controls.duck_amount[i]);
+        outL[i] = out.left;
+        outR[i] = out.right;
+    }
+}
+} // namespace quillarbor

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <cstdint>
+
+/** Builds the oversampler's stages for the host rate and effective quality (0: reach
+    88.2 kHz, 1: reach 176.4 kHz, 2 or 99: none; at most two 2x stages), makes it ready for
+    the block size, reports the latency to the processor and returns the processing rate. */
+uint64_t setup_oversampling (uint64_t hostRate, int blockSize, int quality,
+                             juce::AudioProcessor& processor,
+                             juce::dsp::Oversampling<float>& oversampler);
+
+/** The number of 2x stages the plan uses for a host rate and effective quality. */
+int oversampling_stage_count (uint64_t hostRate, int quality) noexcept;

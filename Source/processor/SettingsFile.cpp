@@ -1,0 +1,55 @@
+#include "processor/SettingsFile.h"
+
+#include "processor/DataFolders.h"
+#include "processor/ProductInfo.h"
+
+juce::PropertiesFile::Options settings_file_t::MakeOptions (const juce::File& userDataFolder)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = quillarbor::product::word;
+    options.filenameSuffix = ".xml";
+    // Without a data folder the name stays empty and JUCE falls back to its own per-user place.
+    options.folderName = userDataFolder == juce::File() ? juce::String() : userDataFolder.getFullPathName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+settings_file_t::settings_file_t (quillarbor::Errors* errors)
+{
+    properties.setStorageParameters (MakeOptions (user_data_folder (errors)));
+}
+
+settings_file_t::~settings_file_t()
+{
+    properties.closeFiles();
+}
+
+juce::PropertiesFile& settings_file_t::UserSettings()
+{
+    return *properties.getUserSettings();
+}
+
+bool settings_file_t::SetInt (const std::string& key, int value)
+{
+    auto& file = UserSettings();
+    file.setValue (juce::String (key), value);
+    return file.saveIfNeeded();
+}
+
+int get_setting_int (settings_file_t& handle, const std::string& key, int defaultValue)
+{
+    auto& file = handle.UserSettings();
+    const juce::String name (key);
+    if (! file.containsKey (name))
+    {
+        file.setValue (name, defaultValue);
+        file.saveIfNeeded();
+    }
+    return file.getIntValue (name, defaultValue);
+}

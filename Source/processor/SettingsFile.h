@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <string>
+
+namespace quillarbor
+{
+class Errors;
+}
+
+/** One open handle on the user's settings file ("zelth.xml" in the per-user data folder).
+
+    Lives for one load or one write only: each handle reads the file afresh when first used
+    and saves any change it still holds when it closes, so several instances in several
+    processes share the file without a long-lived object. */
+class settings_file_t
+{
+public:
+    /** Resolves the per-user data folder (which may raise error 5) and sets the storage options. */
+    explicit settings_file_t (quillarbor::Errors* errors);
+    ~settings_file_t();
+
+    /** Sets one key and saves at once; true when nothing needed saving or the save succeeded. */
+    bool SetInt (const std::string& key, int value);
+
+    juce::PropertiesFile& UserSettings();
+
+    static juce::PropertiesFile::Options MakeOptions (const juce::File& userDataFolder);
+
+private:
+    juce::ApplicationProperties properties;
+
+    JUCE_DECLARE_NON_COPYABLE (settings_file_t)
+};
+
+/** Reads one integer key; a missing key is first written with the default and saved. */
+int get_setting_int (settings_file_t& file, const std::string& key, int defaultValue);

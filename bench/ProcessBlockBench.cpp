@@ -1,0 +1,80 @@
+// The whole block function as a host drives it: oversampling, chorus, reverb, output check.
+#include "RealtimeFactor.h"
+
+#include "processor/Settings.h"
+#include "processor/ZelthAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace
+{
+constexpr int block_size = 512;
+
+/** Points the per-user data folder at a temporary one (JUCE 7 takes it from HOME). */
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+    {
+        if (const char* old = std::getenv ("HOME"))
+            previous = old;
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        folder.getChildFile (".config").createDirectory();
+    }
+
+    ~TemporaryHome()
+    {
+        ::setenv ("HOME", previous.c_str(), 1);
+        folder.deleteRecursively();
+    }
+
+private:
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zelth-bench", "", false);
+    std::string previous;
+};
+
+void ProcessBlock (benchmark::State& state)
+{
+    const double rate = static_cast<double> (state.range (0));
+    const int quality = static_cast<int> (state.range (1));
+
+    TemporaryHome home;
+    settings_set_quality (nullptr, quality); // read by prepare
+    auto processor = std::make_unique<ZelthAudioProcessor>();
+    processor->GetErrors().Clear(); // a machine without the shared data folder starts muted
+    processor->setRateAndBufferSizeDetails (rate, block_size);
+    processor->prepareToPlay (rate, block_size);
+    for (const char* id : { "chorus.mix", "reverb.mix", "chorus.grit" })
+        if (auto* p = processor->GetValueTreeState().getParameter (id))
+            p->setValueNotifyingHost (1.0f);
+
+    juce::AudioBuffer<float> input (2, block_size);
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < block_size; ++j)
+            input.setSample (c, j, 0.3f * std::sin (0.05f * static_cast<float> (j) + static_cast<float> (c)));
+    juce::AudioBuffer<float> buffer (2, block_size);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        processor->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    if (processor->GetErrors().Get() != 0)
+        state.SkipWithError ("the processor muted itself");
+    ReportRealtime (state, block_size, rate);
+    state.SetLabel ("quality " + std::to_string (quality));
+}
+} // namespace
+
+BENCHMARK (ProcessBlock)
+    ->ArgNames ({ "rate", "quality" })
+    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 0, 1, 2 } })
+    ->Unit (benchmark::kMicrosecond);

@@ -1,0 +1,166 @@
+#include "LogCapture.h"
+#include "TempFolder.h"
+
+#include "processor/DataFolders.h"
+#include "processor/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Path (const juce::File& f)
+{
+    return f.getFullPathName().toStdString();
+}
+
+const std::string fatal5 = "Fatal error 5: Contact support - data not writable";
+} // namespace
+
+TEST (DataFolders, FirstRunCreatesBothLevelsOfTheUserFolder)
+{
+    TempUserFolder user;
+    quillarbor::Errors errors;
+    LogCapture log;
+    const auto folder = user_data_folder (&errors);
+    EXPECT_EQ (folder, user.DataFolder());
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (errors.Get(), 0);
+    EXPECT_TRUE (log.lines.empty());
+    EXPECT_EQ (log_file_path (&errors), user.DataFolder().getChildFile ("zelth.log"));
+}
+
+TEST (DataFolders, AMissingApplicationDataFolderIsCreated)
+{
+    TempUserFolder user;
+    ASSERT_TRUE (user.Get().deleteRecursively());
+    quillarbor::Errors errors;
+    const auto folder = user_data_folder (&errors);
+    EXPECT_EQ (folder, user.DataFolder());
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (errors.Get(), 0);
+}
+
+TEST (DataFolders, AFolderDeletedWhileRunningIsCreatedAgain)
+{
+    TempUserFolder user;
+    ASSERT_TRUE (user_data_folder (nullptr).isDirectory());
+    ASSERT_TRUE (user.Get().getChildFile ("quillarbor").deleteRecursively());
+    EXPECT_TRUE (user_data_folder (nullptr).isDirectory());
+}
+
+TEST (DataFolders, UnusableUserFoldersLogTheirLineRaiseErrorFiveAndGiveNoPath)
+{
+    struct Case
+    {
+        const char* what;
+        juce::File blocker;  // a regular file put where a folder should be
+        std::string line;
+    };
+    TempUserFolder user;
+    const auto base = user.Get();
+    const auto maker = base.getChildFile ("quillarbor");
+    const auto product = maker.getChildFile ("zelth");
+    const std::vector<Case> cases {
+        { "application-data folder is a file", base, "Couldn't access special folder " + Path (base) },
+        { "maker folder is a file", maker, "Data folder " + Path (maker) + " not writable " },
+        { "product folder is a file", product, "Data folder " + Path (product) + " not writable " },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (base.deleteRecursively());
+        c.blocker.getParentDirectory().createDirectory();
+        ASSERT_TRUE (c.blocker.create());
+
+        quillarbor::Errors errors;
+        LogCapture log;
+        EXPECT_EQ (user_data_folder (&errors), juce::File()) << c.what;
+        EXPECT_EQ (errors.Get(), quillarbor::Errors::data_not_writable) << c.what;
+        EXPECT_EQ (log.lines, (std::vector<std::string> { c.line, fatal5 })) << c.what;
+    }
+}
+
+TEST (DataFolders, AnApplicationDataFolderThatCannotBeCreatedIsReported)
+{
+    TempUserFolder user;
+    ASSERT_TRUE (user.Get().deleteRecursively());
+    ASSERT_TRUE (user.Home().getChildFile ("blocker").create());
+    const auto base = user.Home().getChildFile ("blocker").getChildFile ("config");
+
+    quillarbor::Errors errors;
+    LogCapture log;
+    EXPECT_EQ (user_data_folder_in (base, &errors), juce::File());
+    EXPECT_EQ (log.lines, (std::vector<std::string> { "Couldn't access special folder " + Path (base), fatal5 }));
+}
+
+TEST (DataFolders, AFolderThatCannotBeCreatedBelowAWritableOneIsReported)
+{
+    // The proc file system accepts no new folders, even from root.
+    const juce::File proc ("/proc");
+    if (! proc.isDirectory() || ! proc.hasWriteAccess())
+        GTEST_SKIP() << "needs a writable-looking folder that refuses new folders";
+    quillarbor::Errors errors;
+    LogCapture log;
+    EXPECT_EQ (user_data_folder_in (proc, &errors), juce::File());
+    EXPECT_EQ (log.lines, (std::vector<std::string> { "Couldn't create missing folder /proc/quillarbor", fatal5 }));
+}
+
+TEST (DataFolders, WithoutAUserFolderThereIsNoLogFileAndNothingAtTheRoot)
+{
+    TempUserFolder user;
+    ASSERT_TRUE (user.Get().deleteRecursively());
+    ASSERT_TRUE (user.Get().create()); // the application-data folder is a file
+    quillarbor::Errors errors;
+    EXPECT_EQ (log_file_path (&errors), juce::File());
+    EXPECT_EQ (errors.Get(), quillarbor::Errors::data_not_writable);
+}
+
+TEST (DataFolders, ResourcesFolderIsFoundButNeverCreated)
+{
+    TempFolder common;
+    quillarbor::Errors errors;
+    LogCapture log;
+    EXPECT_EQ (resources_folder_in (common.Get(), &errors), juce::File());
+    EXPECT_EQ (errors.Get(), quillarbor::Errors::resources_not_readable);
+    EXPECT_FALSE (common.Get().getChildFile ("quillarbor").exists());
+    // No line of its own: only the one that raising the error writes.
+    EXPECT_EQ (log.lines, (std::vector<std::string> { "Fatal error 4: Reinstall - resources not readable" }));
+
+    const auto folder = common.Get().getChildFile ("quillarbor").getChildFile ("zelth");
+    ASSERT_TRUE (folder.createDirectory());
+    quillarbor::Errors fresh;
+    EXPECT_EQ (resources_folder_in (common.Get(), &fresh), folder);
+    EXPECT_EQ (fresh.Get(), 0);
+}
+
+TEST (DataFolders, AResourcesFolderThatIsAFileGivesErrorFour)
+{
+    TempFolder common;
+    const auto folder = common.Get().getChildFile ("quillarbor").getChildFile ("zelth");
+    folder.getParentDirectory().createDirectory();
+    ASSERT_TRUE (folder.create());
+    quillarbor::Errors errors;
+    EXPECT_EQ (resources_folder_in (common.Get(), &errors), juce::File());
+    EXPECT_EQ (errors.Get(), quillarbor::Errors::resources_not_readable);
+}
+
+TEST (DataFolders, ThePresetFileLiesInTheAllUsersFolderOrIsEmpty)
+{
+    // Only reads: the product's real all-users folder is neither needed nor touched.
+    const auto folder = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
+                            .getChildFile ("quillarbor").getChildFile ("zelth");
+    quillarbor::Errors errors;
+    const auto presets = presets_file_path (&errors);
+    if (folder.isDirectory())
+    {
+        EXPECT_EQ (presets, folder.getChildFile ("zelth.presets"));
+        EXPECT_EQ (errors.Get(), 0);
+    }
+    else
+    {
+        EXPECT_EQ (presets, juce::File());
+        EXPECT_EQ (errors.Get(), quillarbor::Errors::resources_not_readable);
+    }
+}

@@ -1,0 +1,196 @@
+#include "LogCapture.h"
+#include "TempFolder.h"
+
+#include "processor/Errors.h"
+#include "processor/Settings.h"
+#include "processor/SettingsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using KeyValues = std::vector<std::pair<std::string, std::string>>;
+
+juce::File SettingsFile (const TempUserFolder& user)
+{
+    return user.DataFolder().getChildFile ("zelth.xml");
+}
+
+/** The "VALUE" elements of a settings file, in file order. */
+KeyValues ReadKeys (const juce::File& file)
+{
+    KeyValues keys;
+    auto xml = juce::parseXML (file);
+    if (xml == nullptr)
+        return keys;
+    EXPECT_EQ (xml->getTagName(), "PROPERTIES");
+    for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+        keys.emplace_back (value->getStringAttribute ("name").toStdString(), value->getStringAttribute ("val").toStdString());
+    return keys;
+}
+
+void WriteKeys (const juce::File& file, const KeyValues& keys)
+{
+    juce::XmlElement root ("PROPERTIES");
+    for (const auto& [name, val] : keys)
+    {
+        auto* e = root.createNewChildElement ("VALUE");
+        e->setAttribute ("name", name);
+        e->setAttribute ("val", val);
+    }
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (root.writeTo (file));
+}
+
+std::string ValueOf (const KeyValues& keys, const std::string& name)
+{
+    for (const auto& [k, v] : keys)
+        if (k == name)
+            return v;
+    return "<absent>";
+}
+} // namespace
+
+TEST (Settings, FirstRunWritesTheNineKeysWithDefaultsInReadingOrder)
+{
+    TempUserFolder user;
+    quillarbor::Errors errors;
+    const settings_t settings (&errors);
+
+    EXPECT_EQ (ReadKeys (SettingsFile (user)), (KeyValues {
+        { "quality", "0" }, { "scaling", "0" }, { "gfx_renderer", "0" }, { "last_version_run", "0" },
+        { "render_hq", "0" }, { "gfx_reduce", "0" }, { "gfx_60fps", "1" }, { "automute", "1" }, { "update_check", "1" } }));
+
+    EXPECT_EQ (settings.quality, 0);
+    EXPECT_EQ (settings.scaling, 0);
+    EXPECT_EQ (settings.gfx_renderer, 0);
+    EXPECT_EQ (settings.last_version_run, 0);
+    EXPECT_FALSE (settings.render_hq);
+    EXPECT_FALSE (settings.gfx_reduce);
+    EXPECT_TRUE (settings.gfx_60fps);
+    EXPECT_TRUE (settings.automute);
+    EXPECT_TRUE (settings.update_check);
+    EXPECT_EQ (settings.errors, &errors);
+    EXPECT_EQ (errors.Get(), 0);
+}
+
+TEST (Settings, AcceptedRangesApplyOnLoadWhileTheFileKeepsItsValues)
+{
+    struct Case
+    {
+        const char* key;
+        const char* stored;
+        std::function<int (const settings_t&)> field;
+        int expected;
+    };
+    const auto quality = [] (const settings_t& s) { return s.quality; };
+    const auto scaling = [] (const settings_t& s) { return s.scaling; };
+    const auto renderer = [] (const settings_t& s) { return s.gfx_renderer; };
+    const auto lastRun = [] (const settings_t& s) { return s.last_version_run; };
+    const auto renderHq = [] (const settings_t& s) { return int (s.render_hq); };
+    const auto automute = [] (const settings_t& s) { return int (s.automute); };
+    const auto fps = [] (const settings_t& s) { return int (s.gfx_60fps); };
+    const std::vector<Case> cases {
+        { "quality", "5", quality, 0 },   { "quality", "-1", quality, 0 },  { "quality", "1", quality, 1 },
+        { "quality", "2", quality, 2 },   { "quality", "abc", quality, 0 }, { "scaling", "3", scaling, 3 },
+        { "scaling", "4", scaling, 0 },   { "gfx_renderer", "2", renderer, 2 }, { "gfx_renderer", "3", renderer, 0 },
+        { "render_hq", "2", renderHq, 1 }, { "render_hq", "0", renderHq, 0 }, { "last_version_run", "-7", lastRun, -7 },
+        { "automute", "0", automute, 0 }, { "automute", "-3", automute, 1 }, { "gfx_60fps", "0", fps, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        TempUserFolder user;
+        WriteKeys (SettingsFile (user), { { c.key, c.stored } });
+        const settings_t settings (nullptr);
+        EXPECT_EQ (c.field (settings), c.expected) << c.key << " = " << c.stored;
+        EXPECT_EQ (ValueOf (ReadKeys (SettingsFile (user)), c.key), c.stored) << c.key << " must stay in the file";
+    }
+}
+
+TEST (Settings, EachSetterWritesItsKeyWithoutRangeCheck)
+{
+    const std::vector<std::pair<void (*) (quillarbor::Errors* const&, int), std::string>> setters {
+        { settings_set_quality, "quality" },           { settings_set_render_hq, "render_hq" },
+        { settings_set_scaling, "scaling" },           { settings_set_gfx_renderer, "gfx_renderer" },
+        { settings_set_gfx_reduce, "gfx_reduce" },     { settings_set_automute, "automute" },
+        { settings_set_update_check, "update_check" },
+    };
+    for (const auto& [setter, key] : setters)
+    {
+        TempUserFolder user;
+        quillarbor::Errors errors;
+        setter (&errors, 7);
+        EXPECT_EQ (ValueOf (ReadKeys (SettingsFile (user)), key), "7") << key;
+        EXPECT_EQ (errors.Get(), 0);
+    }
+}
+
+TEST (Settings, QualityOutOfRangeIsWrittenAndReadBackAsZero)
+{
+    TempUserFolder user;
+    settings_set_quality (nullptr, 7);
+    EXPECT_EQ (ValueOf (ReadKeys (SettingsFile (user)), "quality"), "7");
+    EXPECT_EQ (settings_t (nullptr).quality, 0);
+    settings_set_quality (nullptr, 2);
+    EXPECT_EQ (settings_t (nullptr).quality, 2);
+}
+
+TEST (Settings, WritingTheValueAlreadyHeldLeavesTheFileAlone)
+{
+    TempUserFolder user;
+    const settings_t first (nullptr);
+    const auto file = SettingsFile (user);
+    // A marker that any rewrite by JUCE would drop.
+    const auto marked = file.loadFileAsString().replace ("<PROPERTIES>", "<PROPERTIES><!--marker-->");
+    ASSERT_TRUE (file.replaceWithText (marked));
+
+    settings_file_t handle (nullptr);
+    EXPECT_TRUE (handle.SetInt ("automute", 1));
+    EXPECT_TRUE (file.loadFileAsString().contains ("marker"));
+
+    EXPECT_TRUE (handle.SetInt ("automute", 0));
+    EXPECT_FALSE (file.loadFileAsString().contains ("marker"));
+}
+
+TEST (Settings, MalformedFileReadsAsDefaultsAndIsReplaced)
+{
+    TempUserFolder user;
+    user.DataFolder().createDirectory();
+    ASSERT_TRUE (SettingsFile (user).replaceWithText ("<PROPERTIES><VALUE name=\"quality\" val=\"2\""));
+    const settings_t settings (nullptr);
+    EXPECT_EQ (settings.quality, 0);
+    EXPECT_TRUE (settings.automute);
+    EXPECT_EQ (ReadKeys (SettingsFile (user)).size(), 9u);
+}
+
+TEST (Settings, EveryLoadReadsTheFileAfresh)
+{
+    TempUserFolder user;
+    settings_t settings (nullptr);
+    settings_set_automute (nullptr, 0);
+    EXPECT_TRUE (settings.automute);
+    settings.Load();
+    EXPECT_FALSE (settings.automute);
+}
+
+TEST (Settings, WithoutAUserFolderTheSettingsFallBackToJucesPerUserPlace)
+{
+    TempUserFolder user;
+    // A regular file where the plug-in's folder should be.
+    user.Get().getChildFile ("quillarbor").create();
+    LogCapture log;
+    quillarbor::Errors errors;
+    settings_set_quality (&errors, 1);
+    const settings_t settings (&errors);
+
+    EXPECT_EQ (errors.Get(), quillarbor::Errors::data_not_writable);
+    EXPECT_EQ (settings.quality, 1);
+    const auto fallback = user.Home().getChildFile (".zelth").getChildFile ("zelth.xml");
+    EXPECT_TRUE (fallback.existsAsFile()) << fallback.getFullPathName();
+    EXPECT_EQ (ValueOf (ReadKeys (fallback), "quality"), "1");
+}

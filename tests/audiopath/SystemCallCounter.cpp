@@ -1,0 +1,142 @@
+#include "SystemCallCounter.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+namespace
+{
+thread_local bool counting = false;
+thread_local system_call_counter::Counts counts;
+
+template <typename Function>
+Function Next (const char* name) noexcept
+{
+    return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
+}
+
+void CountLock() noexcept
+{
+    if (counting)
+        ++counts.locks;
+}
+
+void CountFile() noexcept
+{
+    if (counting)
+        ++counts.file_calls;
+}
+} // namespace
+
+namespace system_call_counter
+{
+void Start() noexcept
+{
+    counts = {};
+    counting = true;
+}
+
+Counts Stop() noexcept
+{
+    counting = false;
+    return counts;
+}
+} // namespace system_call_counter
+
+extern "C"
+{
+int pthread_mutex_lock (pthread_mutex_t* m)
+{
+    CountLock();
+    static auto next = Next<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");
+    return next (m);
+}
+
+int pthread_mutex_trylock (pthread_mutex_t* m)
+{
+    CountLock();
+    static auto next = Next<int (*) (pthread_mutex_t*)> ("pthread_mutex_trylock");
+    return next (m);
+}
+
+int pthread_rwlock_rdlock (pthread_rwlock_t* l)
+{
+    CountLock();
+    static auto next = Next<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_rdlock");
+    return next (l);
+}
+
+int pthread_rwlock_wrlock (pthread_rwlock_t* l)
+{
+    CountLock();
+    static auto next = Next<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_wrlock");
+    return next (l);
+}
+
+int open (const char* path, int flags, ...)
+{
+    CountFile();
+    va_list args;
+    va_start (args, flags);
+    const auto mode = static_cast<mode_t> (va_arg (args, int));
+    va_end (args);
+    static auto next = Next<int (*) (const char*, int, ...)> ("open");
+    return next (path, flags, mode);
+}
+
+int open64 (const char* path, int flags, ...)
+{
+    CountFile();
+    va_list args;
+    va_start (args, flags);
+    const auto mode = static_cast<mode_t> (va_arg (args, int));
+    va_end (args);
+    static auto next = Next<int (*) (const char*, int, ...)> ("open64");
+    return next (path, flags, mode);
+}
+
+FILE* fopen (const char* path, const char* mode)
+{
+    CountFile();
+    static auto next = Next<FILE* (*) (const char*, const char*)> ("fopen");
+    return next (path, mode);
+}
+
+FILE* fopen64 (const char* path, const char* mode)
+{
+    CountFile();
+    static auto next = Next<FILE* (*) (const char*, const char*)> ("fopen64");
+    return next (path, mode);
+}
+
+int stat (const char* path, struct stat* buffer)
+{
+    CountFile();
+    static auto next = Next<int (*) (const char*, struct stat*)> ("stat");
+    return next (path, buffer);
+}
+
+int stat64 (const char* path, struct stat64* buffer)
+{
+    CountFile();
+    static auto next = Next<int (*) (const char*, struct stat64*)> ("stat64");
+    return next (path, buffer);
+}
+
+int access (const char* path, int mode)
+{
+    CountFile();
+    static auto next = Next<int (*) (const char*, int)> ("access");
+    return next (path, mode);
+}
+
+int mkdir (const char* path, mode_t mode)
+{
+    CountFile();
+    static auto next = Next<int (*) (const char*, mode_t)> ("mkdir");
+    return next (path, mode);
+}
+}

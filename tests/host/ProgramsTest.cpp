@@ -1,0 +1,273 @@
+// What a VST3 host sees of the factory presets and of the saved state, with the
+// product's own preset file installed where the plug-in looks for it.
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <map>
+#include <vector>
+
+namespace juce
+{
+// JUCE's own message pump step (what runDispatchLoopUntil calls), which this build
+// does not expose because modal loops are off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+/** Puts the product's preset file into the all-users data folder for the lifetime of the
+    scope, as the install step does, and puts back whatever was there before: an older
+    file is restored, folders created here are removed again when empty. */
+class InstalledFactoryPresets
+{
+public:
+    InstalledFactoryPresets()
+    {
+        const auto common = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
+        const auto maker = common.getChildFile ("quillarbor");
+        const auto folder = maker.getChildFile ("zelth");
+        target = folder.getChildFile ("zelth.presets");
+
+        if (target.existsAsFile() && target.hasIdenticalContentTo (Source()))
+        {
+            ready = true;
+            return;
+        }
+        for (const auto& level : { maker, folder })
+        {
+            if (level.isDirectory())
+                continue;
+            if (! level.createDirectory())
+                return;
+            created.push_back (level);
+        }
+        if (target.existsAsFile())
+        {
+            backup = juce::File::createTempFile ("zelth.presets");
+            if (! target.copyFileTo (backup))
+                return;
+            had_previous = true;
+        }
+        installed = Source().copyFileTo (target);
+        ready = installed;
+    }
+
+    ~InstalledFactoryPresets()
+    {
+        if (had_previous)
+        {
+            backup.copyFileTo (target);
+            backup.deleteFile();
+        }
+        else if (installed)
+        {
+            target.deleteFile();
+        }
+        for (auto level = created.rbegin(); level != created.rend(); ++level)
+            if (level->getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles) == 0)
+                level->deleteFile();
+    }
+
+    static juce::File Source() { return juce::File (ZELTH_SOURCE_DIR).getChildFile ("Resources/zelth.presets"); }
+
+    bool ready = false;
+    juce::File target;
+
+private:
+    std::vector<juce::File> created;
+    juce::File backup;
+    bool had_previous = false;
+    bool installed = false;
+};
+
+struct FactoryPreset
+{
+    juce::String title;
+    std::map<juce::String, double> values;
+};
+
+/** The presets as the file holds them, read independently of the plug-in. */
+std::vector<FactoryPreset> ReadFactoryPresets()
+{
+    std::vector<FactoryPreset> presets;
+    if (auto root = juce::parseXML (InstalledFactoryPresets::Source()))
+        for (auto* child : root->getChildIterator())
+        {
+            FactoryPreset preset { child->getStringAttribute ("id"), {} };
+            for (auto* param : child->getChildIterator())
+                preset.values[param->getStringAttribute ("id")] = param->getDoubleAttribute ("value");
+            presets.push_back (preset);
+        }
+    return presets;
+}
+
+float Normalised (const juce::String& id, double value)
+{
+    return static_cast<float> (id == "chorus.mix" || id == "chorus.tone" || id == "chorus.grit" || id == "reverb.mix"
+                                   ? value / 100.0
+                                   : value);
+}
+
+/** Lets the plug-in's parameter changes reach the host: the wrapper hands changes made
+    away from its own message thread to the host with the next processed block. */
+void Settle (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 2; ++i)
+    {
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+    }
+    const auto end = juce::Time::getMillisecondCounter() + 20;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+/** The processor's own bytes as the host stored them inside its saved state. */
+juce::MemoryBlock ComponentState (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock block;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            block.fromBase64Encoding (component->getAllSubText());
+    return block;
+}
+
+/** Equal ids, values equal up to the float rounding of a parameter's range. */
+void ExpectNear (const std::map<juce::String, double>& actual, const std::map<juce::String, double>& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (const auto& [id, value] : expected)
+    {
+        ASSERT_EQ (actual.count (id), 1u) << id;
+        EXPECT_NEAR (actual.at (id), value, 1e-4) << id;
+    }
+}
+
+/** The parameter values in the processor's state as the host saves it. */
+std::map<juce::String, double> SavedValues (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+    const auto component = ComponentState (saved);
+    std::map<juce::String, double> values;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize()))
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            values[param->getStringAttribute ("id")] = param->getDoubleAttribute ("value");
+    return values;
+}
+
+Steinberg::Vst::IUnitInfo* UnitInfo (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
+
+    Steinberg::Vst::IUnitInfo* info = nullptr;
+    if (visitor.component != nullptr)
+        visitor.component->queryInterface (Steinberg::Vst::IUnitInfo_iid, reinterpret_cast<void**> (&info));
+    return info;
+}
+
+class HostPrograms : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! presets_file.ready)
+            GTEST_SKIP() << "cannot install " << presets_file.target.getFullPathName() << " (needs write access)";
+        factory = ReadFactoryPresets();
+        ASSERT_GE (factory.size(), 24u);
+        plugin = plugin_host::Load();
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (44100.0, 512);
+    }
+
+    InstalledFactoryPresets presets_file;
+    std::vector<FactoryPreset> factory;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_F (HostPrograms, ProgramsAreDefaultThenTheFileTitles)
+{
+    ASSERT_EQ (plugin->getNumPrograms(), (int) factory.size() + 1);
+    EXPECT_EQ (plugin->getProgramName (0), "default");
+    for (size_t i = 0; i < factory.size(); ++i)
+        EXPECT_EQ (plugin->getProgramName ((int) i + 1), factory[i].title);
+    EXPECT_EQ (plugin->getCurrentProgram(), 0);
+}
+
+TEST_F (HostPrograms, OneProgramListCalledFactoryPresetsAndAProgramParameter)
+{
+    auto* info = UnitInfo (*plugin);
+    ASSERT_NE (info, nullptr);
+    ASSERT_EQ (info->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (info->getProgramListInfo (0, list), Steinberg::kResultOk);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (list.name))),
+               "Factory Presets");
+    EXPECT_EQ (list.programCount, (int) factory.size() + 1);
+    info->release();
+
+    EXPECT_NE (plugin_host::FindParameter (*plugin, "Program"), nullptr);
+}
+
+// Off its own message thread the wrapper hands the new values to the host's controller
+// with the next block rather than to the host's parameter cache, so the values are read
+// back from what the host saves: the processor's own state.
+TEST_F (HostPrograms, SelectingAProgramSetsItsParameters)
+{
+    for (size_t i = 0; i < factory.size(); ++i)
+    {
+        SCOPED_TRACE (factory[i].title);
+        plugin->setCurrentProgram ((int) i + 1);
+        Settle (*plugin);
+        EXPECT_EQ (plugin->getCurrentProgram(), (int) i + 1);
+        ASSERT_EQ (factory[i].values.size(), 7u);
+        ExpectNear (SavedValues (*plugin), factory[i].values);
+    }
+}
+
+TEST_F (HostPrograms, SavedStateRestoresAllSevenValues)
+{
+    const std::map<juce::String, double> changed {
+        { "chorus.mix", 42.5 }, { "chorus.mode", 0.75 },        { "chorus.tone", 12.0 }, { "chorus.grit", 33.0 },
+        { "chorus.invertedmono", 1.0 }, { "reverb.mix", 64.0 }, { "bypass", 1.0 },
+    };
+    for (const auto& [id, value] : changed)
+        plugin_host::FindParameter (*plugin, id)->setValueNotifyingHost (Normalised (id, value));
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+
+    // The processor's chunk comes first; the wrapper's trailer follows it.
+    const auto component = ComponentState (saved);
+    ASSERT_GT (component.getSize(), 9u);
+    const auto* bytes = static_cast<const char*> (component.getData());
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    ASSERT_LT (8 + length, component.getSize());
+    EXPECT_EQ (bytes[8 + length], 0);
+    const juce::String text (juce::CharPointer_UTF8 (bytes + 8), length);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <zelth>")) << text;
+    EXPECT_TRUE (text.contains ("<PARAM id=\"chorus.mix\" value=\"42.5\"/>")) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    auto restored = plugin_host::Load();
+    ASSERT_NE (restored, nullptr);
+    restored->prepareToPlay (44100.0, 512);
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    Settle (*restored);
+    for (const auto& [id, value] : changed)
+        EXPECT_NEAR (plugin_host::FindParameter (*restored, id)->getValue(), Normalised (id, value), 1e-6) << id;
+}
+} // namespace

@@ -1,0 +1,91 @@
+#include "SharedDataStandIn.h"
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+/** The build's data files, separated by '|'. */
+std::string DataFiles()
+{
+#ifdef ZELTH_DATA_FILES
+    return ZELTH_DATA_FILES;
+#else
+    return {};
+#endif
+}
+
+class StandIn
+{
+public:
+    StandIn()
+    {
+        std::error_code ec;
+        char pattern[] = "/tmp/zelth-opt-XXXXXX";
+        if (mkdtemp (pattern) == nullptr)
+            return;
+        folder = pattern;
+        const auto data = folder / "quillarbor" / "zelth";
+        fs::create_directories (data, ec);
+        const auto files = DataFiles();
+        for (size_t start = 0; start < files.size();)
+        {
+            auto end = files.find ('|', start);
+            if (end == std::string::npos)
+                end = files.size();
+            const fs::path file = files.substr (start, end - start);
+            if (! file.empty() && fs::is_regular_file (file))
+                fs::copy_file (file, data / file.filename(), fs::copy_options::overwrite_existing, ec);
+            start = end + 1;
+        }
+
+        // Private to this process: nothing outside sees the replaced /opt.
+        if (unshare (CLONE_NEWNS) != 0 || mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        active = mount (folder.c_str(), "/opt", nullptr, MS_BIND, nullptr) == 0;
+    }
+
+    ~StandIn()
+    {
+        if (active)
+            umount2 ("/opt", MNT_DETACH);
+        std::error_code ec;
+        if (! folder.empty())
+            fs::remove_all (folder, ec);
+    }
+
+    bool active = false;
+
+private:
+    fs::path folder;
+};
+
+StandIn& Instance()
+{
+    static StandIn standIn;
+    return standIn;
+}
+
+// Before main: unshare needs a program that has not started its threads yet.
+const bool set_up_before_main = Instance().active;
+} // namespace
+
+namespace shared_data_stand_in
+{
+bool Active()
+{
+    return Instance().active;
+}
+
+bool SharedDataAvailable()
+{
+    return fs::is_directory ("/opt/quillarbor/zelth");
+}
+} // namespace shared_data_stand_in

@@ -1,0 +1,14 @@
+#pragma once
+
+/** This test program sees its own all-users data folder: when the system allows a private
+    mount namespace, /opt is replaced, for this process only, by a temporary folder holding
+    quillarbor/zelth with this build's data files. A real install is then neither used nor
+    touched. Set up before main, while the program still has one thread. */
+namespace shared_data_stand_in
+{
+/** True when the private /opt is in place. */
+bool Active();
+
+/** True when the loaded plug-in can find its all-users data folder (the stand-in or a real one). */
+bool SharedDataAvailable();
+} // namespace shared_data_stand_in

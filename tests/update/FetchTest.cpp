@@ -1,0 +1,202 @@
+#include "processor/ProductInfo.h"
+#include "processor/RemoteStatus.h"
+#include "processor/RemoteStatusFetch.h"
+
+#include "FeedServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since (clock_type::time_point start)
+{
+    return std::chrono::duration<double> (clock_type::now() - start).count();
+}
+
+/** Loopback HTTPS servers for the tests of one program run, started once. */
+class Fetch : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { server = std::make_unique<FeedServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+
+    /** The product's request settings, for an address on the test server, trusting its authority. */
+    static remote_fetch_t Trusted (const std::string& url)
+    {
+        remote_fetch_t request;
+        request.url = url;
+        request.ca_file = server->ca_file;
+        return request;
+    }
+
+    static remote_status_t StatusOf (const remote_fetch_t& request)
+    {
+        return to_remote_status (fetch_remote_status_from (request));
+    }
+
+    static bool WasRequested (const std::string& entry)
+    {
+        const auto requests = server->Requests();
+        return std::find (requests.begin(), requests.end(), entry) != requests.end();
+    }
+
+    static bool PlainServerWasReached()
+    {
+        const auto requests = server->Requests();
+        return std::any_of (requests.begin(), requests.end(), [] (const std::string& r) { return r.starts_with ("plain "); });
+    }
+
+    static inline std::unique_ptr<FeedServer> server;
+};
+} // namespace
+
+TEST_F (Fetch, FeedsOverHttps)
+{
+    struct row_t
+    {
+        std::string path;
+        int kind;
+        std::string text;
+    };
+    const std::vector<row_t> rows {
+        { "/offer.xml", 4, "Update available.\nClick to download: v0.9.90" },
+        { "/news.xml", 5, "Fresh news" },
+        { "/current.xml", 3, "" },
+        { "/garbage", 2, "" },
+        { "/missing", 2, "" }, // a valid feed under an error status
+        { "/no-such-feed", 2, "" },
+        { "/redirect-https", 5, "Fresh news" }, // a redirect that stays on HTTPS is followed
+        { "/redirect-loop", 2, "" },
+    };
+    for (const auto& row : rows)
+    {
+        const auto status = StatusOf (Trusted (server->Https (row.path)));
+        EXPECT_EQ (status.kind, row.kind) << row.path;
+        EXPECT_EQ (status.text, row.text) << row.path;
+    }
+}
+
+TEST_F (Fetch, RequestsTheProductPathWithTheBuildIdentifier)
+{
+    const auto pattern = "https://127.0.0.1:" + std::to_string (server->https) + "/updates_{}.xml?v={}";
+    const auto status = StatusOf (Trusted (format_build_url (pattern, quillarbor::product::word)));
+    EXPECT_EQ (status.kind, 4);
+    EXPECT_TRUE (WasRequested (std::string ("https /updates_zelth.xml?v=") + quillarbor::product::build_id));
+}
+
+TEST_F (Fetch, RedirectToPlainHttpIsRefused)
+{
+    const auto status = StatusOf (Trusted (server->Https ("/redirect-plain")));
+    EXPECT_EQ (status.kind, 2);
+    EXPECT_TRUE (WasRequested ("https /redirect-plain"));
+    EXPECT_FALSE (PlainServerWasReached());
+}
+
+TEST_F (Fetch, PlainHttpAddressIsNeverOpened)
+{
+    // The plain server holds a valid feed; asking it must still fail without a request.
+    EXPECT_EQ (download_feed_text (Trusted (server->Plain ("/offer.xml"))), "");
+    EXPECT_EQ (download_feed_text (Trusted ("HTTP://127.0.0.1:" + std::to_string (server->plain) + "/offer.xml")), "");
+    EXPECT_FALSE (PlainServerWasReached());
+}
+
+TEST_F (Fetch, UntrustedCertificateIsRefused)
+{
+    // Without the test's authority only the system's store is used, which does not know it.
+    auto request = Trusted (server->Https ("/offer.xml"));
+    request.ca_file.clear();
+    EXPECT_EQ (StatusOf (request).kind, 2);
+}
+
+TEST_F (Fetch, CertificateForAnotherHostIsRefused)
+{
+    // Signed by the trusted authority, but for another host name.
+    EXPECT_EQ (StatusOf (Trusted (server->WrongHost ("/offer.xml"))).kind, 2);
+}
+
+TEST_F (Fetch, AnswerAboveTheSizeCapIsRefused)
+{
+    for (const auto* path : { "/huge", "/huge-declared" })
+    {
+        EXPECT_EQ (StatusOf (Trusted (server->Https (path))).kind, 2) << path;
+        EXPECT_TRUE (WasRequested (std::string ("https ") + path)) << path;
+    }
+    // The same answer passes once the cap allows it: it is the cap that refused it.
+    auto roomy = Trusted (server->Https ("/huge"));
+    roomy.max_answer_bytes = 4 * 1024 * 1024;
+    EXPECT_EQ (StatusOf (roomy).kind, 4);
+}
+
+TEST_F (Fetch, TricklingAnswerEndsAtTheTotalTime)
+{
+    auto request = Trusted (server->Https ("/trickle"));
+    request.total_timeout_ms = 1500;
+    const auto start = clock_type::now();
+    EXPECT_EQ (download_feed_text (request), "");
+    const auto elapsed = seconds_since (start);
+    EXPECT_GE (elapsed, 1.0);
+    EXPECT_LT (elapsed, 1.5 + 3.0);
+}
+
+TEST_F (Fetch, SilentServerEndsAtTheConnectionTimeout)
+{
+    auto request = Trusted (server->Silent ("/offer.xml"));
+    request.connect_timeout_ms = 1000;
+    request.total_timeout_ms = 30000;
+    const auto start = clock_type::now();
+    EXPECT_EQ (download_feed_text (request), "");
+    EXPECT_LT (seconds_since (start), 1.0 + 3.0);
+}
+
+TEST_F (Fetch, ProductRequestIsBoundedInSeconds)
+{
+    const auto request = product_feed_request();
+    EXPECT_EQ (request.url, format_build_url (url_pattern::feed, "zelth"));
+    EXPECT_TRUE (request.url.starts_with ("https://"));
+    EXPECT_TRUE (request.ca_file.empty()); // the system's trusted authorities
+    EXPECT_GT (request.connect_timeout_ms, 0);
+    EXPECT_LE (request.connect_timeout_ms, request.total_timeout_ms);
+    EXPECT_LE (request.total_timeout_ms, 15000);
+    EXPECT_GT (request.max_answer_bytes, 0u);
+    EXPECT_LE (request.max_answer_bytes, 1024u * 1024u);
+}
+
+TEST_F (Fetch, LastInstanceReleaseReturnsWithinTheBoundWhileTheServerStalls)
+{
+    // The product's limits; only the address and the trusted authority differ.
+    const auto request = Trusted (server->Https ("/stall"));
+    release_remote_status_if_last (true);
+    ASSERT_TRUE (start_remote_status_if_primary (true, true, [request] { return fetch_remote_status_from (request); }));
+
+    for (int i = 0; i < 200 && ! WasRequested ("https /stall"); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    ASSERT_TRUE (WasRequested ("https /stall"));
+    {
+        const std::lock_guard lock (remote_status_mutex);
+        EXPECT_EQ (poll_remote_status().kind, 1); // still stalled
+    }
+
+    const auto start = clock_type::now();
+    release_remote_status_if_last (true);
+    const auto elapsed = seconds_since (start);
+    EXPECT_LT (elapsed, request.total_timeout_ms / 1000.0 + 2.0);
+
+    const std::lock_guard lock (remote_status_mutex);
+    EXPECT_EQ (poll_remote_status().kind, 0);
+}
+
+TEST_F (Fetch, StalledFetchReadsAsFailed)
+{
+    auto request = Trusted (server->Https ("/stall"));
+    request.total_timeout_ms = 1000;
+    EXPECT_EQ (StatusOf (request).kind, 2);
+}
