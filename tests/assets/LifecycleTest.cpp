@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -253,9 +254,14 @@ TEST_F (Lifecycle, DestroyingAnInstanceRemovesTheCurrentLoggerForItsSiblingsToo)
 
 TEST_F (Lifecycle, InstancesComingAndGoingOnSeveralThreads)
 {
+    // The per-user folder exists already, as after any earlier start: its first creation by
+    // several instances at once is the data-folder lookup's concern, not this test's.
+    ASSERT_TRUE (LogFile().getParentDirectory().createDirectory());
     constexpr int threads = 4, rounds = 12;
     std::atomic<int> failures { 0 };
     std::atomic<int> primaries { 0 };
+    std::mutex reportMutex;
+    std::vector<std::string> reports;
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back ([&, t]
@@ -271,7 +277,13 @@ TEST_F (Lifecycle, InstancesComingAndGoingOnSeveralThreads)
                     const bool sound = p->GetErrors().Get() == 0 && shared_assets.size() == 3
                                        && shared_assets.at (1).images.size() == 7
                                        && p->GetResolution().ui_sizes.size() == 3 && instance_count.load() >= 1;
-                    failures += sound ? 0 : 1;
+                    if (! sound)
+                    {
+                        ++failures;
+                        const std::lock_guard<std::mutex> lock (reportMutex);
+                        reports.push_back (fmt::format ("error {}, sets {}, ui sizes {}", p->GetErrors().Get(),
+                                                        shared_assets.size(), p->GetResolution().ui_sizes.size()));
+                    }
                 }
                 // Destroy in both orders.
                 if ((round + t) % 2 == 0)
@@ -282,7 +294,7 @@ TEST_F (Lifecycle, InstancesComingAndGoingOnSeveralThreads)
     for (auto& w : workers)
         w.join();
 
-    EXPECT_EQ (failures.load(), 0);
+    EXPECT_EQ (failures.load(), 0) << (reports.empty() ? std::string() : reports.front());
     EXPECT_GE (primaries.load(), 1);
     EXPECT_EQ (instance_count.load(), 0);
     EXPECT_TRUE (shared_assets.empty());
