@@ -10,12 +10,20 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace quillarbor
 {
+/** Live processor instances in this process; changed only under `instance_mutex`. */
+extern std::atomic<int> instance_count;
+
+/** Guards the instance count's changes and the filling and emptying of `shared_assets`. */
+extern std::mutex instance_mutex;
+
 /** The maker's processor base: buses, error slot, log file, presets, settings,
     oversampling plan and the resources shared by all instances in a process. */
 class Processor : public juce::AudioProcessor
@@ -61,7 +69,7 @@ public:
 protected:
     BypassBuffers bypass_buffers;
     Errors errors;
-    std::unique_ptr<juce::FileLogger> file_logger;
+    juce::FileLogger* file_logger = nullptr; // owned by LoggerKeeper: never freed while reachable
     ResolutionRecord resolution;
     PresetCatalogue presets;
     juce::dsp::Oversampling<float> oversampler { 2 };
