@@ -46,7 +46,9 @@ juce::File user_data_folder_in (const juce::File& base, quillarbor::Errors* erro
         folder = folder.getChildFile (name);
         if (! folder.exists())
         {
-            if (folder.createDirectory().failed())
+            // Another instance (or process) may create it at the same moment: only a folder
+            // that still isn't there afterwards is a failure.
+            if (folder.createDirectory().failed() && ! folder.isDirectory())
                 return FailUserFolder (errors, fmt::format ("Couldn't create missing folder {}", folder.getFullPathName().toStdString()));
         }
         else if (! IsUsableFolder (folder))

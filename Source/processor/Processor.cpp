@@ -4,6 +4,7 @@
 #include "processor/DataFolders.h"
 #include "processor/LoggerKeeper.h"
 #include "processor/ProductInfo.h"
+#include "processor/RemoteStatus.h"
 
 namespace quillarbor
 {
@@ -47,11 +48,8 @@ Processor::Processor()
         resolution.ChooseResolution (shared_assets, settings.scaling, &errors);
     }
 
-    if (primary && settings.update_check)
-    {
-        // UPDATE CHECK START: lock remote_status_mutex, start_remote_status_check(), unlock.
-        // Never while instance_mutex is held.
-    }
+    // Outside instance_mutex: the two process-wide locks are never held together.
+    start_remote_status_if_primary (primary, settings.update_check);
 }
 
 Processor::~Processor()
@@ -64,11 +62,8 @@ Processor::~Processor()
             shared_assets.clear();
     }
 
-    if (last)
-    {
-        // UPDATE CHECK RELEASE: lock remote_status_mutex, drop the shared handle of the fetch
-        // (waits for a request still running) and mark the slot empty, unlock.
-    }
+    // Outside instance_mutex; waits (bounded by the request's time limit) for a fetch still running.
+    release_remote_status_if_last (last);
 
     // Whichever instance installed it; the logger itself stays alive in the keeper, since an
     // audio thread of a sibling may be writing through it at this very moment.

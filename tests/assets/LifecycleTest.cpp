@@ -8,7 +8,7 @@
 #include "LogCapture.h"
 #include "PackFiles.h"
 #include "TempFolder.h"
-#include "TempHome.h"
+#include "TempFolder.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ struct Lifecycle : ::testing::Test
         return data.data;
     }
 
-    TempHome home;
+    TempUserFolder home;
     InstalledResources resources;
 };
 } // namespace
@@ -254,9 +254,8 @@ TEST_F (Lifecycle, DestroyingAnInstanceRemovesTheCurrentLoggerForItsSiblingsToo)
 
 TEST_F (Lifecycle, InstancesComingAndGoingOnSeveralThreads)
 {
-    // The per-user folder exists already, as after any earlier start: its first creation by
-    // several instances at once is the data-folder lookup's concern, not this test's.
-    ASSERT_TRUE (LogFile().getParentDirectory().createDirectory());
+    // A first start: the instances of all threads create the per-user folder at once.
+    ASSERT_FALSE (home.DataFolder().exists());
     constexpr int threads = 4, rounds = 12;
     std::atomic<int> failures { 0 };
     std::atomic<int> primaries { 0 };
@@ -307,7 +306,7 @@ TEST_F (Lifecycle, LogFileIsTrimmedToItsLast128KilobytesAndGetsTheBanner)
     for (int i = 0; old.size() < 200 * 1024; ++i)
         old += fmt::format ("earlier line {:06d}\n", i);
     ASSERT_TRUE (LogFile().getParentDirectory().createDirectory());
-    ASSERT_TRUE (LogFile().isAChildOf (home.Get()));
+    ASSERT_TRUE (LogFile().isAChildOf (home.Home()));
     ASSERT_TRUE (LogFile().replaceWithText (old, false, false, nullptr));
 
     auto first = std::make_unique<ZelthAudioProcessor>();

@@ -3,7 +3,7 @@
 #include "PluginHost.h"
 
 #include "../assets/InstalledResources.h"
-#include "../assets/TempHome.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ struct HostResources : ::testing::Test
         ASSERT_TRUE (BuiltPack().existsAsFile()) << "build the zelth_image_pack target";
     }
 
-    juce::File LogFile() const { return home.Get().getChildFile (".config/quillarbor/zelth/zelth.log"); }
+    juce::File LogFile() const { return home.DataFolder().getChildFile ("zelth.log"); }
 
     long LogCount (const std::string& text) const
     {
@@ -82,7 +82,7 @@ struct HostResources : ::testing::Test
         return count;
     }
 
-    TempHome home;
+    TempUserFolder home;
     InstalledResources resources;
 };
 } // namespace
