@@ -23,7 +23,7 @@ juce_add_plugin(Zelth
     COPY_PLUGIN_AFTER_BUILD FALSE
     VST3_CATEGORIES Fx Modulation Reverb
     AAX_IDENTIFIER "${ZELTH_AAX_IDENTIFIER}"
-    AAX_CATEGORY AAX_ePlugInCategory_Reverb AAX_ePlugInCategory_Modulation)
+    AAX_CATEGORY ePlugInCategory_Reverb ePlugInCategory_Modulation)
 
 file(GLOB_RECURSE ZELTH_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/Source/*.cpp
