@@ -182,6 +182,27 @@ TEST_F (StateChunk, PartialStateKeepsTheOthersAndSavesAllSeven)
     EXPECT_EQ (Read (other), expected);
 }
 
+// Parameters that a restored state leaves out are written back in the value tree's own
+// order, so a state that changes no value saves the same bytes as before.
+TEST_F (StateChunk, ParametersLeftOutAreSavedInTheValueTreesOrder)
+{
+    const auto before = Chunk (*processor);
+    Restore (ChunkOf ("<zelth/>"));
+    EXPECT_EQ (Chunk (*processor), before);
+
+    Restore (ChunkOf ("<zelth><PARAM id=\"reverb.mix\" value=\"20.0\"/><PARAM id=\"chorus.mode\" value=\"nan\"/></zelth>"));
+    EXPECT_EQ (ChunkText (Chunk (*processor)),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <zelth>"
+               "<PARAM id=\"reverb.mix\" value=\"20.0\"/>"
+               "<PARAM id=\"bypass\" value=\"0.0\"/>"
+               "<PARAM id=\"chorus.grit\" value=\"0.0\"/>"
+               "<PARAM id=\"chorus.invertedmono\" value=\"0.0\"/>"
+               "<PARAM id=\"chorus.mix\" value=\"0.0\"/>"
+               "<PARAM id=\"chorus.mode\" value=\"0.0\"/>"
+               "<PARAM id=\"chorus.tone\" value=\"50.0\"/>"
+               "</zelth>");
+}
+
 TEST_F (StateChunk, ValuesOutsideTheRangeAreClampedByTheParameter)
 {
     Restore (ChunkOf ("<zelth><PARAM id=\"chorus.mix\" value=\"250\"/><PARAM id=\"chorus.mode\" value=\"-3\"/></zelth>"));
