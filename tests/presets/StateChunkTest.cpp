@@ -48,12 +48,16 @@ TEST_F (StateChunk, ChangedValuesAreWrittenInTheParametersOwnRanges)
     Set (*processor, Changed());
     const auto block = Chunk (*processor);
     ExpectWellFormed (block);
-    const auto text = ChunkText (block);
-    for (const auto* expected : { "<PARAM id=\"chorus.mix\" value=\"42.5\"/>", "<PARAM id=\"chorus.mode\" value=\"0.75\"/>",
-                                  "<PARAM id=\"chorus.tone\" value=\"12.0\"/>", "<PARAM id=\"chorus.grit\" value=\"33.0\"/>",
-                                  "<PARAM id=\"chorus.invertedmono\" value=\"1.0\"/>", "<PARAM id=\"reverb.mix\" value=\"64.0\"/>",
-                                  "<PARAM id=\"bypass\" value=\"1.0\"/>" })
-        EXPECT_NE (text.find (expected), std::string::npos) << expected << " in " << text;
+    EXPECT_EQ (ChunkText (block),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <zelth>"
+               "<PARAM id=\"bypass\" value=\"1.0\"/>"
+               "<PARAM id=\"chorus.grit\" value=\"33.0\"/>"
+               "<PARAM id=\"chorus.invertedmono\" value=\"1.0\"/>"
+               "<PARAM id=\"chorus.mix\" value=\"42.5\"/>"
+               "<PARAM id=\"chorus.mode\" value=\"0.75\"/>"
+               "<PARAM id=\"chorus.tone\" value=\"12.0\"/>"
+               "<PARAM id=\"reverb.mix\" value=\"64.0\"/>"
+               "</zelth>");
 }
 
 TEST_F (StateChunk, RoundTripRestoresAllSevenValues)
