@@ -35,15 +35,23 @@ bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlEl
             tree.removeChild (i, nullptr);
     }
 
+    // Left-out parameters go in the order JUCE itself would add them (by id), so a state
+    // that changes no value is saved again with the same bytes.
+    juce::StringArray missing;
     for (auto* parameter : state.processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || state.getParameter (ranged->paramID) != ranged
-            || tree.getChildWithProperty (id_property, ranged->paramID).isValid())
-            continue;
+        if (ranged != nullptr && state.getParameter (ranged->paramID) == ranged
+            && ! tree.getChildWithProperty (id_property, ranged->paramID).isValid())
+            missing.add (ranged->paramID);
+    }
+    missing.sort (false);
+
+    for (const auto& id : missing)
+    {
         juce::ValueTree child (param_type);
-        child.setProperty (id_property, ranged->paramID, nullptr);
-        child.setProperty (value_property, state.getRawParameterValue (ranged->paramID)->load(), nullptr);
+        child.setProperty (id_property, id, nullptr);
+        child.setProperty (value_property, state.getRawParameterValue (id)->load(), nullptr);
         tree.appendChild (child, nullptr);
     }
 

@@ -63,6 +63,13 @@ TEST_F (ProgramSelection, APresetSetsOnlyWhatItHolds)
     EXPECT_EQ (Read (*processor), expected);
 }
 
+TEST_F (ProgramSelection, DefaultOnAFreshInstanceLeavesTheSavedStateAsItWas)
+{
+    const auto before = Chunk (*processor);
+    processor->setCurrentProgram (0);
+    EXPECT_EQ (Chunk (*processor), before);
+}
+
 TEST_F (ProgramSelection, AnEntryThatIsNotAStateChangesOnlyTheIndex)
 {
     Set (*processor, Changed());

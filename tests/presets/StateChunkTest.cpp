@@ -48,12 +48,16 @@ TEST_F (StateChunk, ChangedValuesAreWrittenInTheParametersOwnRanges)
     Set (*processor, Changed());
     const auto block = Chunk (*processor);
     ExpectWellFormed (block);
-    const auto text = ChunkText (block);
-    for (const auto* expected : { "<PARAM id=\"chorus.mix\" value=\"42.5\"/>", "<PARAM id=\"chorus.mode\" value=\"0.75\"/>",
-                                  "<PARAM id=\"chorus.tone\" value=\"12.0\"/>", "<PARAM id=\"chorus.grit\" value=\"33.0\"/>",
-                                  "<PARAM id=\"chorus.invertedmono\" value=\"1.0\"/>", "<PARAM id=\"reverb.mix\" value=\"64.0\"/>",
-                                  "<PARAM id=\"bypass\" value=\"1.0\"/>" })
-        EXPECT_NE (text.find (expected), std::string::npos) << expected << " in " << text;
+    EXPECT_EQ (ChunkText (block),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <zelth>"
+               "<PARAM id=\"bypass\" value=\"1.0\"/>"
+               "<PARAM id=\"chorus.grit\" value=\"33.0\"/>"
+               "<PARAM id=\"chorus.invertedmono\" value=\"1.0\"/>"
+               "<PARAM id=\"chorus.mix\" value=\"42.5\"/>"
+               "<PARAM id=\"chorus.mode\" value=\"0.75\"/>"
+               "<PARAM id=\"chorus.tone\" value=\"12.0\"/>"
+               "<PARAM id=\"reverb.mix\" value=\"64.0\"/>"
+               "</zelth>");
 }
 
 TEST_F (StateChunk, RoundTripRestoresAllSevenValues)
@@ -180,6 +184,27 @@ TEST_F (StateChunk, PartialStateKeepsTheOthersAndSavesAllSeven)
     const auto saved = Chunk (*processor);
     other.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     EXPECT_EQ (Read (other), expected);
+}
+
+// Parameters that a restored state leaves out are written back in the value tree's own
+// order, so a state that changes no value saves the same bytes as before.
+TEST_F (StateChunk, ParametersLeftOutAreSavedInTheValueTreesOrder)
+{
+    const auto before = Chunk (*processor);
+    Restore (ChunkOf ("<zelth/>"));
+    EXPECT_EQ (Chunk (*processor), before);
+
+    Restore (ChunkOf ("<zelth><PARAM id=\"reverb.mix\" value=\"20.0\"/><PARAM id=\"chorus.mode\" value=\"nan\"/></zelth>"));
+    EXPECT_EQ (ChunkText (Chunk (*processor)),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <zelth>"
+               "<PARAM id=\"reverb.mix\" value=\"20.0\"/>"
+               "<PARAM id=\"bypass\" value=\"0.0\"/>"
+               "<PARAM id=\"chorus.grit\" value=\"0.0\"/>"
+               "<PARAM id=\"chorus.invertedmono\" value=\"0.0\"/>"
+               "<PARAM id=\"chorus.mix\" value=\"0.0\"/>"
+               "<PARAM id=\"chorus.mode\" value=\"0.0\"/>"
+               "<PARAM id=\"chorus.tone\" value=\"50.0\"/>"
+               "</zelth>");
 }
 
 TEST_F (StateChunk, ValuesOutsideTheRangeAreClampedByTheParameter)
