@@ -34,7 +34,7 @@ struct remote_fetch_t
     long connect_timeout_ms = 4000;
     long total_timeout_ms = 8000;
     std::size_t max_answer_bytes = 64 * 1024;
-    long max_redirects = 3;
+    long max_redirects = 5; // as many as a default web request follows
 };
 
 /** The product's request: the feed address of this build. */

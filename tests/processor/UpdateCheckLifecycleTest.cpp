@@ -66,3 +66,36 @@ TEST (UpdateCheckLifecycle, NoFetchWithTheSettingOff)
     EXPECT_FALSE (FetchStarted());
     EXPECT_EQ (only->GetRemoteStatus().kind, 3);
 }
+
+TEST (UpdateCheckLifecycle, TheSettingOffShowsNothingWhateverTheSharedFetchHolds)
+{
+    TempUserFolder user;
+    quillarbor::Errors errors;
+    quillarbor::Errors* slot = &errors;
+
+    auto first = std::make_unique<ZelthAudioProcessor>();
+    ASSERT_TRUE (FetchStarted());
+    SharedResult(); // waits for the fetch: the product's feed cannot be reached here
+
+    // Turned off on the settings page: a new instance reads it at construction...
+    settings_set_update_check (slot, 0);
+    auto second = std::make_unique<ZelthAudioProcessor>();
+    EXPECT_EQ (second->GetRemoteStatus().kind, 3);
+    EXPECT_EQ (second->GetRemoteStatus().text, "");
+
+    // ...a running one at its next prepare, even after it reached a final kind.
+    EXPECT_EQ (first->GetRemoteStatus().kind, 2);
+    first->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (first->GetRemoteStatus().kind, 3);
+
+    // Turned on again, a kind once reached stays: the shared fetch is not polled again.
+    settings_set_update_check (slot, 1);
+    first->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (first->GetRemoteStatus().kind, 3);
+    second->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (second->GetRemoteStatus().kind, 3);
+
+    // A third instance with the setting on reads the shared result.
+    auto third = std::make_unique<ZelthAudioProcessor>();
+    EXPECT_EQ (third->GetRemoteStatus().kind, 2);
+}

@@ -93,6 +93,16 @@ TEST_F (Fetch, RequestsTheProductPathWithTheBuildIdentifier)
     EXPECT_TRUE (WasRequested (std::string ("https /updates_zelth.xml?v=") + quillarbor::product::build_id));
 }
 
+TEST_F (Fetch, FollowsUpToFiveRedirects)
+{
+    // The product's limit, as a default web request has it; the path counts the hops left.
+    for (int hops = 1; hops <= 6; ++hops)
+    {
+        const auto status = StatusOf (Trusted (server->Https ("/chain/" + std::to_string (hops))));
+        EXPECT_EQ (status.kind, hops <= 5 ? 5 : 2) << hops << " redirects";
+    }
+}
+
 TEST_F (Fetch, RedirectToPlainHttpIsRefused)
 {
     const auto status = StatusOf (Trusted (server->Https ("/redirect-plain")));

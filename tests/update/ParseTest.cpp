@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
@@ -116,6 +118,46 @@ TEST (ParseRemoteStatus, FeedCases)
         EXPECT_EQ (status.kind, row.kind) << row.name;
         EXPECT_EQ (status.text, row.text) << row.name;
     }
+}
+
+TEST (ParseRemoteStatus, ExpiryIsIso8601WithAMomentWithoutZoneTakenAsUtc)
+{
+    // A local zone far from UTC, so that reading a zoneless moment as local time shows.
+    const char* previousZone = std::getenv ("TZ");
+    const std::string savedZone = previousZone != nullptr ? previousZone : "";
+    ::setenv ("TZ", "JST-9", 1);
+    ::tzset();
+
+    struct row_t
+    {
+        const char* expires;
+        int kind;
+    };
+    const std::vector<row_t> rows {
+        { "2030-06-15T12:00:00", 5 },          // no zone: UTC, so exactly now
+        { "2030-06-15T12:00:00.000", 5 },
+        { "20300615T120000Z", 5 },             // without dividers
+        { "2030-06-15T12:00:00,000Z", 5 },     // a comma before the milliseconds
+        { "2030-06-15T11:59:59.999Z", 3 },
+        { "2030-06-15T12:00:00.001+00:00", 5 },
+        { "2030-06-15T21:00:00+09:00", 5 },    // the same moment as now
+        { "2030-06-15T20:59:59.999+0900", 3 },
+        { "2030-06-16", 5 },                   // midnight UTC of the next day
+        { "2030-06-15T12:00", 3 },             // no seconds: unreadable, never shown
+        { "2030-06-15T12:00:00 UTC", 3 },      // trailing text: unreadable
+        { "15.06.2031", 3 },
+    };
+    for (const auto& row : rows)
+    {
+        const auto feed = std::string ("<feed><news expires=\"") + row.expires + "\">Notice</news></feed>";
+        EXPECT_EQ (status_of (feed).kind, row.kind) << row.expires;
+    }
+
+    if (previousZone != nullptr)
+        ::setenv ("TZ", savedZone.c_str(), 1);
+    else
+        ::unsetenv ("TZ");
+    ::tzset();
 }
 
 TEST (ParseRemoteStatus, FieldsOfAFeed)

@@ -148,6 +148,11 @@ class FeedHandler(http.server.BaseHTTPRequestHandler):
             self.redirect(f"http://127.0.0.1:{self.ports['plain']}/offer.xml")
         elif path == "/redirect-https":
             self.redirect(f"https://127.0.0.1:{self.ports['https']}/news.xml")
+        elif path.startswith("/chain/"):
+            # "/chain/N" is N redirects (all on HTTPS) away from a news feed.
+            hops = int(path[len("/chain/"):])
+            target = "/news.xml" if hops <= 1 else f"/chain/{hops - 1}"
+            self.redirect(f"https://127.0.0.1:{self.ports['https']}{target}")
         elif path == "/redirect-loop":
             self.redirect(f"https://127.0.0.1:{self.ports['https']}/redirect-loop")
         elif path in ("/huge", "/huge-declared"):
