@@ -63,7 +63,7 @@ Processor::~Processor()
     }
 
     // Outside instance_mutex; waits (bounded by the request's time limit) for a fetch still running.
-    release_remote_status_if_last (last);
+    release_remote_status_if_last (last, &instance_count);
 
     // Whichever instance installed it; the logger itself stays alive in the keeper, since an
     // audio thread of a sibling may be writing through it at this very moment.

@@ -207,11 +207,15 @@ bool start_remote_status_if_primary (bool primary, bool updateCheck, remote_stat
     return true;
 }
 
-void release_remote_status_if_last (bool wasLastInstance)
+void release_remote_status_if_last (bool wasLastInstance, const std::atomic<int>* liveInstances)
 {
     if (! wasLastInstance)
         return;
     const std::lock_guard lock (remote_status_mutex);
+    // An instance built meanwhile on another thread became primary and may have started a
+    // fetch of its own: that one is not ours to drop.
+    if (liveInstances != nullptr && liveInstances->load() != 0)
+        return;
     remote_status_slot = {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -82,5 +83,6 @@ bool start_remote_status_if_primary (bool primary, bool updateCheck, remote_stat
 
 /** Destructor step, called after `instance_mutex` is released: when this was the
     last live instance, drops the shared handle under `remote_status_mutex`. A fetch
-    still running is waited for; its time limit bounds the wait. */
-void release_remote_status_if_last (bool wasLastInstance);
+    still running is waited for; its time limit bounds the wait. With `liveInstances`
+    given, the handle is kept when an instance has come alive since the count fell to 0. */
+void release_remote_status_if_last (bool wasLastInstance, const std::atomic<int>* liveInstances = nullptr);

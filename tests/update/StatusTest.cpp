@@ -245,3 +245,20 @@ TEST_F (SharedHandle, ReleasingANonLastInstanceKeepsTheHandle)
     release_remote_status_if_last (false);
     EXPECT_EQ (Poll().kind, 4);
 }
+
+TEST_F (SharedHandle, TheLastInstanceKeepsAFetchStartedByAnInstanceBuiltMeanwhile)
+{
+    // Destructor on one thread: the count fell to 0. Before it takes the update lock, a new
+    // first instance on another thread counts itself and starts its own fetch.
+    std::atomic<int> live { 0 };
+    ++live;
+    ASSERT_TRUE (start_remote_status_if_primary (true, true, [] { return offer; }));
+    WaitUntilReady();
+
+    release_remote_status_if_last (true, &live);
+    EXPECT_EQ (Poll().kind, 4) << "the new instance's fetch must survive";
+
+    --live;
+    release_remote_status_if_last (true, &live);
+    EXPECT_EQ (Poll().kind, 0);
+}
