@@ -1,7 +1,6 @@
 #include "processor/LoggerKeeper.h"
 
 #include <algorithm>
-#include <utility>
 #include <mutex>
 #include <vector>
 
@@ -13,17 +12,33 @@ namespace
 class EarlyLines : public juce::Logger
 {
 public:
-    std::vector<juce::String> Take()
+    /** From now on, lines wait for `HandOver`. */
+    void Hold()
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        return std::exchange (lines, {});
+        target = nullptr;
+    }
+
+    /** Writes the held lines into the logger and sends every later line straight on: a writer
+        that picked this holder as the current logger just before the switch (a sibling's audio
+        thread, say) still reaches the log, in order, and leaves nothing behind for a log that
+        is opened later. */
+    void HandOver (juce::FileLogger& logger)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        for (const auto& line : lines)
+            logger.logMessage (line);
+        lines.clear();
+        target = &logger;
     }
 
 protected:
     void logMessage (const juce::String& message) override
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        if (lines.size() < max_lines) // a construction that never installs must not grow this forever
+        if (target != nullptr)
+            target->logMessage (message); // kept alive by the keeper, like every installed logger
+        else if (lines.size() < max_lines) // a construction that never installs must not grow this forever
             lines.push_back (message);
     }
 
@@ -31,6 +46,7 @@ private:
     static constexpr size_t max_lines = 256;
     std::mutex mutex;
     std::vector<juce::String> lines;
+    juce::FileLogger* target = nullptr;
 };
 
 struct keeper_state_t
@@ -70,15 +86,17 @@ void LoggerKeeper::HoldEarlyLines()
     auto& state = keeper();
     const std::lock_guard<std::mutex> lock (state.mutex);
     if (juce::Logger::getCurrentLogger() == nullptr)
+    {
+        state.early.Hold();
         juce::Logger::setCurrentLogger (&state.early);
+    }
 }
 
 void LoggerKeeper::Install (juce::FileLogger& logger)
 {
     auto& state = keeper();
     const std::lock_guard<std::mutex> lock (state.mutex);
-    for (const auto& line : state.early.Take())
-        logger.logMessage (line);
+    state.early.HandOver (logger);
     juce::Logger::setCurrentLogger (&logger);
 }
 

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <regex>
@@ -202,6 +203,74 @@ TEST (LoggerKeeper, LinesWrittenWithoutACurrentLoggerWaitForTheNextInstalledOne)
     LogCapture capture;
     quillarbor::LoggerKeeper::HoldEarlyLines();
     EXPECT_EQ (juce::Logger::getCurrentLogger(), &capture);
+}
+
+TEST (LoggerKeeper, LinesArrivingWhileTheHeldOnesAreWrittenGoToThatLogAndNeverToALaterOne)
+{
+    // A sibling's audio thread keeps logging while instances are built without a current
+    // logger: the held lines and every later one belong to the new instance's log, in order,
+    // and none may wait behind to surface in a log opened later.
+    TempFolder folder;
+    ASSERT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+
+    std::atomic<int> written { 0 };
+    std::atomic<bool> writing { false }, idle { true }, stop { false };
+    std::thread writer ([&]
+    {
+        while (! stop.load())
+        {
+            idle = ! writing.load();
+            if (idle.load())
+            {
+                std::this_thread::yield();
+                continue;
+            }
+            juce::Logger::writeToLog (fmt::format ("sibling line {}", written.load()));
+            ++written;
+        }
+    });
+
+    auto numbersIn = [] (const juce::File& log)
+    {
+        std::vector<int> numbers;
+        juce::StringArray lines;
+        lines.addLines (log.loadFileAsString());
+        for (const auto& line : lines)
+            if (line.startsWith ("sibling line "))
+                numbers.push_back (line.fromFirstOccurrenceOf ("sibling line ", false, false).getIntValue());
+        return numbers;
+    };
+
+    constexpr int rounds = 6;
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        quillarbor::LoggerKeeper::HoldEarlyLines();
+        const int before = written.load();
+        writing = true;
+        while (written.load() < before + 400) // more than the holder keeps
+            std::this_thread::yield();
+
+        const auto log = folder.Get().getChildFile ("round" + std::to_string (round) + ".log");
+        quillarbor::LoggerKeeper::Install (quillarbor::LoggerKeeper::Keep (std::make_unique<juce::FileLogger> (log, "", 128 * 1024)));
+        const int installedAt = written.load();
+        while (written.load() < installedAt + 50)
+            std::this_thread::yield();
+        writing = false;
+        while (! idle.load())
+            std::this_thread::yield();
+        quillarbor::LoggerKeeper::Remove();
+
+        // The held lines, then every line from the switch on: numbers of this round only,
+        // rising, up to the last one written.
+        const auto numbers = numbersIn (log);
+        ASSERT_FALSE (numbers.empty());
+        EXPECT_GE (numbers.front(), before) << "a line of an earlier round surfaced here";
+        EXPECT_TRUE (std::is_sorted (numbers.begin(), numbers.end()));
+        EXPECT_EQ (numbers.back(), written.load() - 1) << "the last line written reached the log";
+    }
+    stop = true;
+    writer.join();
 }
 
 TEST_F (Lifecycle, DestroyingAnInstanceNeverFreesALoggerAnotherThreadMayBeWritingThrough)
