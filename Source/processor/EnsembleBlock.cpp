@@ -1,16 +1,14 @@
 #include "processor/ZelthAudioProcessor.h"
 
 #include "dsp/Waveshaper.h"
+#include "processor/FrameAccessors.h"
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 namespace
 {
 using Frame = quillarbor::audioframe_any_t<float>;
-using FrameReader = std::function<Frame (int)>;
-using FrameWriter = std::function<void (int, const Frame&)>;
 
 /** The models the product runs, in the order of the processor's ensembles. */
 constexpr std::array<quillarbor::EnsembleModel, 2> product_models { quillarbor::EnsembleModel::m1978_a, quillarbor::EnsembleModel::m1974_s };
@@ -39,13 +37,6 @@ void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, 
         return;
 
     numSamples = std::min (numSamples, static_cast<int> (block.getNumSamples()));
-    const bool stereo = numChannels == 2 && block.getNumChannels() >= 2;
-
-    // Each accessor captures only the block's address, so std::function keeps it inline.
-    const FrameReader read = stereo ? FrameReader ([&block] (int i) { return Frame { block.getSample (0, i), block.getSample (1, i) }; })
-                                    : FrameReader ([&block] (int i) { const float x = block.getSample (0, i); return Frame { x, x }; });
-    const FrameWriter write = stereo ? FrameWriter ([&block] (int i, const Frame& f) { block.setSample (0, i, f.left); block.setSample (1, i, f.right); })
-                                     : FrameWriter ([&block] (int i, const Frame& f) { block.setSample (0, i, (f.right + f.left) * 0.5f); });
 
     // Slower smoothing at the oversampled rates, so the glide time stays similar.
     const float c = sampleRate < 88000 ? 0.001f : 0.0002f;
@@ -53,51 +44,54 @@ void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, 
     auto& ensemble0 = ensembles[0];
     auto& ensemble1 = ensembles[1];
 
-    for (int i = 0; i < numSamples; ++i)
+    quillarbor::with_frame_accessors (block, numChannels, [&] (const auto& read, const auto& write)
     {
-        if ((i & 3) == 0)
+        for (int i = 0; i < numSamples; ++i)
         {
-            smoothed.chorus_grit += (targets.chorus_grit - smoothed.chorus_grit) * c;
-            smoothed.chorus_mode += (targets.chorus_mode - smoothed.chorus_mode) * (c * 0.6f);
-            smoothed.chorus_mix += (targets.chorus_mix - smoothed.chorus_mix) * c;
-            smoothed.chorus_tone += (targets.chorus_tone - smoothed.chorus_tone) * c;
-            smoothed.inverted_mono += (targets.inverted_mono - smoothed.inverted_mono) * (c + c);
-        }
-
-        const Frame dry = read (i);
-        Frame out = dry;
-        const float mix = smoothed.chorus_mix;
-        if (mix > 1e-5f)
-        {
-            const float grit = smoothed.chorus_grit;
-            const float blend = 1.0f - smoothed.chorus_tone;
-            ensemble0.tone_blend = blend;
-            ensemble0.grit = grit;
-            ensemble1.tone_blend = blend;
-            ensemble1.grit = grit;
-            const float w = std::clamp (smoothed.chorus_mode, 0.0f, 1.0f);
-
-            const float yl = quillarbor::ws_lookup (table, 1.1f * dry.left);
-            const float yr = quillarbor::ws_lookup (table, 1.1f * dry.right);
-            const Frame driven { dry.left + (yl - dry.left) * grit, dry.right + (yr - dry.right) * grit };
-
-            const float noise = (random.nextFloat() - 0.5f) * 5.0f;
-            const Frame e0 = ensemble0.Process (driven, noise);
-            const Frame e1 = ensemble1.Process (driven, noise);
-            Frame wet { e0.left + (e1.left - e0.left) * w, e0.right + (e1.right - e0.right) * w };
-
-            // The faulty output jack: both sides carry the difference signal.
-            const float im = smoothed.inverted_mono;
-            if (im > 1e-5f)
+            if ((i & 3) == 0)
             {
-                const float d = (wet.left - wet.right) * 0.93f;
-                wet.left = wet.left + (d - wet.left) * im;
-                wet.right = wet.right + (d - wet.right) * im;
+                smoothed.chorus_grit += (targets.chorus_grit - smoothed.chorus_grit) * c;
+                smoothed.chorus_mode += (targets.chorus_mode - smoothed.chorus_mode) * (c * 0.6f);
+                smoothed.chorus_mix += (targets.chorus_mix - smoothed.chorus_mix) * c;
+                smoothed.chorus_tone += (targets.chorus_tone - smoothed.chorus_tone) * c;
+                smoothed.inverted_mono += (targets.inverted_mono - smoothed.inverted_mono) * (c + c);
             }
 
-            out.left = dry.left + (wet.left - dry.left) * mix;
-            out.right = dry.right + (wet.right - dry.right) * mix;
+            const Frame dry = read (i);
+            Frame out = dry;
+            const float mix = smoothed.chorus_mix;
+            if (mix > 1e-5f)
+            {
+                const float grit = smoothed.chorus_grit;
+                const float blend = 1.0f - smoothed.chorus_tone;
+                ensemble0.tone_blend = blend;
+                ensemble0.grit = grit;
+                ensemble1.tone_blend = blend;
+                ensemble1.grit = grit;
+                const float w = std::clamp (smoothed.chorus_mode, 0.0f, 1.0f);
+
+                const float yl = quillarbor::ws_lookup (table, 1.1f * dry.left);
+                const float yr = quillarbor::ws_lookup (table, 1.1f * dry.right);
+                const Frame driven { dry.left + (yl - dry.left) * grit, dry.right + (yr - dry.right) * grit };
+
+                const float noise = (random.nextFloat() - 0.5f) * 5.0f;
+                const Frame e0 = ensemble0.Process (driven, noise);
+                const Frame e1 = ensemble1.Process (driven, noise);
+                Frame wet { e0.left + (e1.left - e0.left) * w, e0.right + (e1.right - e0.right) * w };
+
+                // The faulty output jack: both sides carry the difference signal.
+                const float im = smoothed.inverted_mono;
+                if (im > 1e-5f)
+                {
+                    const float d = (wet.left - wet.right) * 0.93f;
+                    wet.left = wet.left + (d - wet.left) * im;
+                    wet.right = wet.right + (d - wet.right) * im;
+                }
+
+                out.left = dry.left + (wet.left - dry.left) * mix;
+                out.right = dry.right + (wet.right - dry.right) * mix;
+            }
+            write (i, out);
         }
-        write (i, out);
-    }
+    });
 }
