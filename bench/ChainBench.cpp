@@ -117,3 +117,28 @@ static void BM_Chain (benchmark::State& state)
 BENCHMARK (BM_Chain);
 // The same with a fixed number of blocks, for repeatable instruction counts.
 BENCHMARK (BM_Chain)->Name ("BM_ChainFixedWork")->Iterations (100);
+
+// The oversampler alone (up and down, no processing between): the part of the chain that
+// is JUCE's, for reading the chain's figure.
+static void BM_ChainOversamplerOnly (benchmark::State& state)
+{
+    auto oversampler = QualityZeroOversampler();
+    juce::AudioBuffer<float> buffer (2, kChainBlock);
+    juce::AudioBuffer<float> source (2, kChainBlock);
+    std::minstd_rand random (12);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < kChainBlock; ++i)
+            source.setSample (ch, i, noise (random));
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        auto up = oversampler->processSamplesUp (block);
+        benchmark::DoNotOptimize (up.getChannelPointer (0));
+        oversampler->processSamplesDown (block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    ReportRealtime (state, kChainBlock, static_cast<double> (kHostRate));
+}
+BENCHMARK (BM_ChainOversamplerOnly);
