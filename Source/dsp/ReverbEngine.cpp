@@ -221,15 +221,26 @@ void ReverbEngine::ProcessBlock (const float* inL, const float* inR, float* outL
     for (int i = 0; i < numFrames; ++i)
         feed[static_cast<size_t> (i)] = TankFeedStage (l[static_cast<size_t> (i)], r[static_cast<size_t> (i)]);
 
+    // The tank over the runs of frames between size changes, so its targets change at the
+    // same frames as when it runs one frame at a time.
+    auto& tankLeft = scratch_tank_left;
+    auto& tankRight = scratch_tank_right;
+    start = 0;
+    for (int i = 0; i <= numFrames; ++i)
+    {
+        if (i < numFrames && ! resized[static_cast<size_t> (i)])
+            continue;
+        if (i > start)
+            tank.ProcessBlock (feed.data() + start, tankLeft.data() + start, tankRight.data() + start, i - start);
+        if (i < numFrames)
+            tank.target = plate_params_for_size (controls.size[i]);
+        start = i;
+    }
+
     for (int i = 0; i < numFrames; ++i)
     {
         const auto k = static_cast<size_t> (i);
-        if (resized[k])
-            tank.target = plate_params_for_size (controls.size[i]);
-        const float in[2] { feed[k], feed[k] };
-        float t[2];
-        tank.Process (t, in);
-        const auto out = OutputStage (inL[i], inR[i], l[k], r[k], t[0], t[1], controls.size[i], controls.intensity[i], controls.duck_amount[i]);
+        const auto out = OutputStage (inL[i], inR[i], l[k], r[k], tankLeft[k], tankRight[k], controls.size[i], controls.intensity[i], controls.duck_amount[i]);
         outL[i] = out.left;
         outR[i] = out.right;
     }

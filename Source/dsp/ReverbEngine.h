@@ -118,6 +118,8 @@ private:
     std::array<float, max_block_frames> scratch_left {};
     std::array<float, max_block_frames> scratch_right {};
     std::array<float, max_block_frames> scratch_feed {};
+    std::array<float, max_block_frames> scratch_tank_left {};
+    std::array<float, max_block_frames> scratch_tank_right {};
     std::array<bool, max_block_frames> scratch_resized {};
 
     JUCE_DECLARE_NON_COPYABLE (ReverbEngine)
