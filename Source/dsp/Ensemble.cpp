@@ -4,6 +4,7 @@
 #include "dsp/FilterDesign.h"
 #include "dsp/ModulatorLanes.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -376,16 +377,18 @@ void Ensemble::ProcessModelBlock (const ensemble_frames_t& frames, int numFrames
     const float noiseLevel = noise_level;
     const float g0 = gain_blend_0, gHalf = gain_blend_half, g1 = gain_blend_1;
 
-    for (int n = 0; n < numFrames; ++n)
+    const auto nextSpeeds = [&]() noexcept
     {
-        __m128 speeds;
         const __m128d s01 = mod01.template Next<sine01>();
         if constexpr (lines > 2)
-            speeds = _mm_movelh_ps (_mm_cvtpd_ps (s01), _mm_cvtpd_ps (mod23.template Next<sine23>()));
+            return _mm_movelh_ps (_mm_cvtpd_ps (s01), _mm_cvtpd_ps (mod23.template Next<sine23>()));
         else
-            speeds = _mm_cvtpd_ps (s01);
-        const __m128 reads = heads.AdvanceAndRead (speeds);
+            return _mm_cvtpd_ps (s01);
+    };
 
+    // Everything after the reads of the lines, for frame n.
+    const auto finishFrame = [&] (int n, __m128 reads) noexcept
+    {
         float l = frames.left[n];
         float r = frames.right[n];
         const float frameGrit = frames.grit[n];
@@ -436,6 +439,55 @@ void Ensemble::ProcessModelBlock (const ensemble_frames_t& frames, int numFrames
         const float gain = o < 0.5f ? g0 + (gHalf - g0) * (o + o) : g1 + (gHalf - g1) * (2.0f - (o + o));
         frames.out_left[n] = (bl + (wl - bl) * o) * gain;
         frames.out_right[n] = (br + (wr - br) * o) * gain;
+    };
+
+    // A chunk at a time: first the modulators, heads and reads of all its frames (they do not
+    // depend on the signal), then the rest frame by frame. That order gives the same values
+    // as long as no slot a chunk reads is one it writes, which holds while each read head
+    // stays more than a chunk behind its write head; a chunk where it does not is run frame
+    // by frame from the same starting state.
+    constexpr int chunk = 64;
+    alignas (16) float reads[chunk][4];
+    alignas (16) int32_t usedLanes[4] {};
+    for (int i = 0; i < lines; ++i)
+        usedLanes[i] = -1;
+    const __m128i used = _mm_load_si128 (reinterpret_cast<const __m128i*> (usedLanes));
+    for (int first = 0; first < numFrames; first += chunk)
+    {
+        const int count = std::min (chunk, numFrames - first);
+        const auto startMod01 = mod01;
+        const auto startMod23 = mod23;
+        const auto startHeads = heads;
+
+        alignas (16) int32_t writeAt[4] {};
+        for (int i = 0; i < lines; ++i)
+            writeAt[i] = static_cast<int32_t> (heads.write_index[i]);
+        const __m128i written = _mm_load_si128 (reinterpret_cast<const __m128i*> (writeAt));
+        const __m128i countV = _mm_set1_epi32 (count);
+        const __m128i lastSafe = _mm_sub_epi32 (heads.length, _mm_set1_epi32 (2));
+        __m128i clash = _mm_setzero_si128();
+        for (int k = 0; k < count; ++k)
+        {
+            _mm_store_ps (reads[k], heads.AdvanceAndRead (nextSpeeds()));
+            // Where the read lies from the chunk's first write, going round the line.
+            __m128i rel = _mm_sub_epi32 (heads.read_index, written);
+            rel = _mm_add_epi32 (rel, _mm_and_si128 (_mm_cmplt_epi32 (rel, _mm_setzero_si128()), heads.length));
+            clash = _mm_or_si128 (clash, _mm_or_si128 (_mm_cmplt_epi32 (rel, countV), _mm_cmpgt_epi32 (rel, lastSafe)));
+        }
+
+        if (_mm_movemask_epi8 (_mm_and_si128 (clash, used)) == 0)
+        {
+            for (int k = 0; k < count; ++k)
+                finishFrame (first + k, _mm_load_ps (reads[k]));
+        }
+        else
+        {
+            mod01 = startMod01;
+            mod23 = startMod23;
+            heads = startHeads;
+            for (int k = 0; k < count; ++k)
+                finishFrame (first + k, heads.AdvanceAndRead (nextSpeeds()));
+        }
     }
 
     mod01.Store (modulators[0], &modulators[1]);
