@@ -25,7 +25,7 @@ TEST (EnsembleBlock, BlockProcessingMatchesFrameProcessing)
 {
     for (int model = 0; model <= 10; ++model)
     {
-        for (size_t rate : { 22050u, 44100u, 96000u, 176400u })
+        for (size_t rate : { 8000u, 22050u, 44100u, 96000u, 176400u })
         {
             for (int blockLength : { 1, 7, 64, 512 })
             {
