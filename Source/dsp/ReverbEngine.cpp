@@ -2,6 +2,7 @@
 
 #include "dsp/FilterDesign.h"
 #include "dsp/ReverbSize.h"
+#include "dsp/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +131,111 @@ audioframe_any_t<float> ReverbEngine::SendStage (float L, float R, float send, f
     return { (aL + bL) * 0.15f + oL * 0.7f, (aR + bR) * 0.15f + oR * 0.7f };
 }
 
+void ReverbEngine::SendStageBlock (const float* inL, const float* inR, const reverb_frame_controls_t& controls,
+                                   int numFrames, float* outL, float* outR) noexcept
+{
+#if QUILLARBOR_SIMD
+    auto& dL = scratch_delayed_left;
+    auto& dR = scratch_delayed_right;
+    auto& level = scratch_level;
+    auto& position = scratch_position;
+
+    // Modulated pre-delay and input level, frame by frame.
+    const bool knownModulator = pre_modulator.SineOn() && pre_modulator.TriangleOn() && ! pre_modulator.Clipped();
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        const auto speed = static_cast<float> (knownModulator ? pre_modulator.NextKnown<true, true, false>() : pre_modulator.Next());
+        pre_lines.left.Advance (speed);
+        pre_lines.right.Advance (speed);
+        dL[k] = pre_lines.left.Tick (inL[i]);
+        dR[k] = pre_lines.right.Tick (inR[i]);
+        level[k] = input_follower.Track (inL[i], inR[i]);
+    }
+
+    // Blend, duck and send, and where the tone filter stands: across the frames.
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        const float L = inL[i], R = inR[i];
+        const float intensity = controls.intensity[i];
+        const float p = 0.7f + 0.3f * intensity;
+        const float xL = L + (dL[k] - L) * p;
+        const float xR = R + (dR[k] - R) * p;
+        const float duck = clamp (1.0f - 0.6f * clamp (level[k], 0.0f, 1.0f), 0.0f, 1.0f);
+        outL[i] = xL * duck * controls.send[i];
+        outR[i] = xR * duck * controls.send[i];
+        const float size = controls.size[i];
+        const float toneControl = controls.tone_control[i];
+        const float mid = 0.25f + 0.5f * (0.7f * size + toneControl * ((0.1f + 0.9f * size) - 0.7f * size));
+        position[k] = lerp3 (0.0f, mid, 1.0f, toneControl);
+    }
+
+    // Tone filter, high-rate shelf, narrowing and the two all-passes, frame by frame: the
+    // stereo sections step both channels in SIMD lanes, the all-passes side by side
+    // (allpass_a in lanes 0-1, allpass_b in lanes 2-3).
+    simd::biquad_lane_layout layout;
+    layout.PutStereo (0, tone.section);
+    auto toneLanes = layout.Load();
+    const auto loadToneCoefs = [&]
+    {
+        simd::biquad_lane_layout coefs;
+        coefs.PutCoefs (0, tone.section.coefs);
+        coefs.PutCoefs (1, tone.section.coefs);
+        const auto loaded = coefs.Load();
+        toneLanes.b1 = loaded.b1;
+        toneLanes.b2 = loaded.b2;
+        toneLanes.c1 = loaded.c1;
+        toneLanes.c2 = loaded.c2;
+        toneLanes.b0 = loaded.b0;
+        toneLanes.inv_a0 = loaded.inv_a0;
+    };
+    simd::biquad_lane_layout shelfLayout;
+    shelfLayout.PutStereo (0, high_rate_shelf);
+    auto shelfLanes = shelfLayout.Load();
+    simd::biquad_lane_layout allPassLayout;
+    allPassLayout.PutStereo (0, allpass_a);
+    allPassLayout.PutStereo (2, allpass_b);
+    auto allPassLanes = allPassLayout.Load();
+    const bool highRate = sample_rate > high_rate_threshold;
+    const __m128 share = _mm_set1_ps (0.15f);
+    const __m128 direct = _mm_set1_ps (0.7f);
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        if (tone.SetPosition (position[static_cast<size_t> (i)]))
+            loadToneCoefs();
+        __m128 f = toneLanes.Step (_mm_unpacklo_ps (_mm_set_ss (outL[i]), _mm_set_ss (outR[i])));
+        if (highRate)
+            f = shelfLanes.Step (f);
+
+        const __m128 n = _mm_set1_ps (clamp (controls.intensity[i] - 0.7f, 0.0f, 1.0f));
+        const __m128 swapped = _mm_shuffle_ps (f, f, _MM_SHUFFLE (3, 2, 0, 1));
+        const __m128 o = _mm_add_ps (f, _mm_mul_ps (_mm_sub_ps (swapped, f), n));
+
+        const __m128 ab = allPassLanes.Step (_mm_movelh_ps (o, o));
+        const __m128 q = _mm_add_ps (_mm_mul_ps (_mm_add_ps (ab, _mm_movehl_ps (ab, ab)), share), _mm_mul_ps (o, direct));
+        outL[i] = simd::lane0 (q);
+        outR[i] = simd::lane1 (q);
+    }
+
+    layout.Store (toneLanes);
+    layout.TakeStereo (0, tone.section);
+    shelfLayout.Store (shelfLanes);
+    shelfLayout.TakeStereo (0, high_rate_shelf);
+    allPassLayout.Store (allPassLanes);
+    allPassLayout.TakeStereo (0, allpass_a);
+    allPassLayout.TakeStereo (2, allpass_b);
+#else
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto w = SendStage (inL[i], inR[i], controls.send[i], controls.tone_control[i], controls.size[i], controls.intensity[i]);
+        outL[i] = w.left;
+        outR[i] = w.right;
+    }
+#endif
+}
+
 float ReverbEngine::TankFeedStage (float& wL, float& wR) noexcept
 {
     low_shelf.Process (wL, wR);
@@ -194,12 +300,8 @@ void ReverbEngine::ProcessBlock (const float* inL, const float* inR, float* outL
     auto& resized = scratch_resized;
 
     for (int i = 0; i < numFrames; ++i)
-    {
         resized[static_cast<size_t> (i)] = UpdateSize (controls.size[i]);
-        const auto w = SendStage (inL[i], inR[i], controls.send[i], controls.tone_control[i], controls.size[i], controls.intensity[i]);
-        l[static_cast<size_t> (i)] = w.left;
-        r[static_cast<size_t> (i)] = w.right;
-    }
+    SendStageBlock (inL, inR, controls, numFrames, l.data(), r.data());
 
     // The units run over the runs of frames between size changes, so their parameters
     // change at the same frames as when they run one frame at a time.

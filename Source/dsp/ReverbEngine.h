@@ -81,6 +81,9 @@ private:
     bool UpdateSize (float size) noexcept;
     /** Pre-delay, send ducking, tone and colouring: what enters the two units. */
     audioframe_any_t<float> SendStage (float L, float R, float send, float tone_control, float size, float intensity) noexcept;
+    /** SendStage over a block: what enters the two units for every frame. */
+    void SendStageBlock (const float* inL, const float* inR, const reverb_frame_controls_t& controls, int numFrames,
+                         float* outL, float* outR) noexcept;
     /** Low shelf and cross-feed of the units' output, in place; returns the tank's mono feed. */
     float TankFeedStage (float& wL, float& wR) noexcept;
     /** Tank blend, output gain, quiet count and output ducking. */
@@ -121,6 +124,10 @@ private:
     std::array<float, max_block_frames> scratch_tank_left {};
     std::array<float, max_block_frames> scratch_tank_right {};
     std::array<bool, max_block_frames> scratch_resized {};
+    std::array<float, max_block_frames> scratch_delayed_left {};
+    std::array<float, max_block_frames> scratch_delayed_right {};
+    std::array<float, max_block_frames> scratch_level {};
+    std::array<float, max_block_frames> scratch_position {};
 
     JUCE_DECLARE_NON_COPYABLE (ReverbEngine)
 };

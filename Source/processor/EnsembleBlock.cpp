@@ -5,10 +5,29 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 
 namespace
 {
 using Frame = quillarbor::audioframe_any_t<float>;
+
+/** juce::Random::nextFloat, step for step (a 48-bit linear congruential generator whose
+    top 32 bits are scaled to [0, 1)), on a copy of the generator's seed so a whole chunk of
+    noise is drawn without a call per sample; the processor's generator is given the seed
+    back afterwards, so its sequence is exactly what one nextFloat call per frame gives. */
+struct noise_source
+{
+    int64_t seed;
+
+    float NextFloat() noexcept
+    {
+        seed = static_cast<int64_t> (((static_cast<uint64_t> (seed) * 0x5deece66dULL) + 11) & 0xffffffffffffULL);
+        const auto bits = static_cast<uint32_t> (static_cast<int> (seed >> 16));
+        const float result = static_cast<float> (bits) / (static_cast<float> (std::numeric_limits<uint32_t>::max()) + 1.0f);
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+};
 
 /** The models the product runs, in the order of the processor's ensembles. */
 constexpr std::array<quillarbor::EnsembleModel, 2> product_models { quillarbor::EnsembleModel::m1978_a, quillarbor::EnsembleModel::m1974_s };
@@ -61,6 +80,7 @@ void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, 
             quillarbor::read_frames (read, first, count, dryL, dryR);
 
             int wetCount = 0;
+            noise_source noiseSource { random.getSeed() };
             for (int k = 0; k < count; ++k)
             {
                 if (((first + k) & 3) == 0)
@@ -85,8 +105,9 @@ void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, 
                 const float yr = quillarbor::ws_lookup (table, 1.1f * dryR[k]);
                 drivenL[j] = dryL[k] + (yl - dryL[k]) * g;
                 drivenR[j] = dryR[k] + (yr - dryR[k]) * g;
-                noise[j] = (random.nextFloat() - 0.5f) * 5.0f;
+                noise[j] = (noiseSource.NextFloat() - 0.5f) * 5.0f;
             }
+            random.setSeed (noiseSource.seed);
 
             ensemble0.ProcessBlock ({ drivenL, drivenR, noise, blend, grit, wet0L, wet0R }, wetCount);
             ensemble1.ProcessBlock ({ drivenL, drivenR, noise, blend, grit, wet1L, wet1R }, wetCount);
