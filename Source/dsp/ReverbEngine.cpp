@@ -320,8 +320,7 @@ void ReverbEngine::ProcessBlock (const float* inL, const float* inR, float* outL
         start = i;
     }
 
-    for (int i = 0; i < numFrames; ++i)
-        feed[static_cast<size_t> (i)] = TankFeedStage (l[static_cast<size_t> (i)], r[static_cast<size_t> (i)]);
+    TankFeedStageBlock (l.data(), r.data(), feed.data(), numFrames);
 
     // The tank over the runs of frames between size changes, so its targets change at the
     // same frames as when it runs one frame at a time.
@@ -339,12 +338,70 @@ void ReverbEngine::ProcessBlock (const float* inL, const float* inR, float* outL
         start = i;
     }
 
+    OutputStageBlock (inL, inR, l.data(), r.data(), tankLeft.data(), tankRight.data(), controls, numFrames, outL, outR);
+}
+
+void ReverbEngine::TankFeedStageBlock (float* wL, float* wR, float* feed, int numFrames) noexcept
+{
+#if QUILLARBOR_SIMD
+    // The low shelf steps both channels in SIMD lanes; the two mono sections follow in
+    // scalar code on local copies, so their history stays in registers.
+    simd::biquad_lane_layout layout;
+    layout.PutStereo (0, low_shelf);
+    auto shelf = layout.Load();
+    MonoBiquad darken = tank_shelf;
+    MonoBiquad highpass = tank_highpass;
+    const float g = high_rate_gain;
     for (int i = 0; i < numFrames; ++i)
     {
-        const auto k = static_cast<size_t> (i);
-        const auto out = OutputStage (inL[i], inR[i], l[k], r[k], tankLeft[k], tankRight[k], controls.size[i], controls.intensity[i], controls.duck_amount[i]);
-        outL[i] = out.left;
-        outR[i] = out.right;
+        const __m128 y = shelf.Step (_mm_unpacklo_ps (_mm_set_ss (wL[i]), _mm_set_ss (wR[i])));
+        const float yL = simd::lane0 (y), yR = simd::lane1 (y);
+        const float sL = (yL + (yR - yL) * 0.1f) * g;
+        const float sR = (yR + (yL - yR) * 0.1f) * g;
+        wL[i] = sL;
+        wR[i] = sR;
+        feed[i] = highpass.Process (darken.Process (sL + sR));
     }
+    layout.Store (shelf);
+    layout.TakeStereo (0, low_shelf);
+    tank_shelf = darken;
+    tank_highpass = highpass;
+#else
+    for (int i = 0; i < numFrames; ++i)
+        feed[i] = TankFeedStage (wL[i], wR[i]);
+#endif
+}
+
+void ReverbEngine::OutputStageBlock (const float* inL, const float* inR, const float* sL, const float* sR,
+                                     const float* t0, const float* t1, const reverb_frame_controls_t& controls,
+                                     int numFrames, float* outL, float* outR) noexcept
+{
+    // The ducking level frame by frame, on a local copy of the follower.
+    auto& level = scratch_level;
+    EnvelopeFollower follower = duck_follower;
+    for (int i = 0; i < numFrames; ++i)
+        level[static_cast<size_t> (i)] = follower.Track (inL[i], inR[i]);
+    duck_follower = follower;
+
+    // Tank blend, output gain and ducking across the frames; the quiet count from where the
+    // last loud frame was, as counting frame by frame would leave it.
+    int lastLoud = -1;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float intensity = controls.intensity[i];
+        const float b = 0.8f * intensity;
+        const float tL = sL[i] + (0.95f * t0[i] - sL[i]) * b;
+        const float tR = sR[i] + (0.95f * t1[i] - sR[i]) * b;
+        const float h = OutputGain (controls.size[i], intensity);
+        if (! (std::fabs (tL) + std::fabs (tR) < quiet_threshold))
+            lastLoud = i;
+        const float d = 1.0f - 0.95f * clamp (2.0f * controls.duck_amount[i] * clamp (level[static_cast<size_t> (i)], 0.0f, 1.0f), 0.0f, 1.0f);
+        outL[i] = h * tL * d;
+        outR[i] = h * tR * d;
+    }
+    if (lastLoud < 0)
+        tank_quiet_count += static_cast<uint64_t> (numFrames);
+    else
+        tank_quiet_count = static_cast<uint64_t> (numFrames - 1 - lastLoud);
 }
 } // namespace quillarbor

@@ -86,6 +86,12 @@ private:
                          float* outL, float* outR) noexcept;
     /** Low shelf and cross-feed of the units' output, in place; returns the tank's mono feed. */
     float TankFeedStage (float& wL, float& wR) noexcept;
+    /** TankFeedStage over a block, in place; feed receives the tank's mono input. */
+    void TankFeedStageBlock (float* wL, float* wR, float* feed, int numFrames) noexcept;
+    /** OutputStage over a block. */
+    void OutputStageBlock (const float* inL, const float* inR, const float* sL, const float* sR,
+                           const float* t0, const float* t1, const reverb_frame_controls_t& controls,
+                           int numFrames, float* outL, float* outR) noexcept;
     /** Tank blend, output gain, quiet count and output ducking. */
     audioframe_any_t<float> OutputStage (float L, float R, float sL, float sR, float t0, float t1,
                                          float size, float intensity, float duck_amount) noexcept;
