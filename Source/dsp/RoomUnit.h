@@ -85,6 +85,31 @@ public:
 
     void processMono (float* const samples, const int numSamples) noexcept
     {
+        // A few frames (the engine's per-frame path) cost less one by one than as a run.
+        if (numSamples < min_run)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float input = samples[i] * gain;
+                float output = 0;
+
+                const float damp = damping.getNextValue();
+                const float feedbck = feedback.getNextValue();
+
+                for (auto& c : comb) // in parallel
+                    output += c.process (input, damp, feedbck);
+
+                for (auto& a : all_pass) // in series
+                    output = a.process (output);
+
+                const float dry = dry_gain.getNextValue();
+                const float wet1 = wet_gain.getNextValue();
+
+                samples[i] = output * wet1 + samples[i] * dry;
+            }
+            return;
+        }
+
         for (int done = 0; done < numSamples;)
         {
             const int n = std::min (run_length, numSamples - done);
@@ -115,6 +140,7 @@ private:
     }
 
     static constexpr int max_run = 128;
+    static constexpr int min_run = 8;
 
     /** Fills values[0 .. n-1] with a smoothed value's next n values. */
     static void NextValues (juce::SmoothedValue<float>& value, float* values, int n) noexcept
