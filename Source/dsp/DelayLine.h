@@ -63,6 +63,27 @@ public:
     uint32_t Length() const noexcept { return length; }
     uint32_t WriteIndex() const noexcept { return write_index; }
 
+    /** The heads and samples, for code that runs several lines at once (ModulatorLanes.h). */
+    struct heads_t
+    {
+        float read_pos;
+        uint32_t read_index;
+        uint32_t next_index;
+        float frac;
+        uint32_t write_index;
+    };
+    heads_t Heads() const noexcept { return { read_pos, read_index, next_index, frac, write_index }; }
+    void SetHeads (const heads_t& h) noexcept
+    {
+        read_pos = h.read_pos;
+        read_index = h.read_index;
+        next_index = h.next_index;
+        frac = h.frac;
+        write_index = h.write_index;
+    }
+    float LengthF() const noexcept { return length_f; }
+    float* Samples() noexcept { return buffer.get(); }
+
 private:
     std::unique_ptr<float[]> buffer;
     uint32_t length;

@@ -66,6 +66,21 @@ public:
     double SinePhase() const noexcept { return sine_phase; }
     double TrianglePhase() const noexcept { return triangle_phase; }
 
+    /** For code that steps several modulators at once (ModulatorLanes.h). */
+    bool SineOn() const noexcept { return sine_depth > 1e-5; }
+    bool TriangleOn() const noexcept { return triangle_depth > 1e-5; }
+    double SineDepth() const noexcept { return sine_depth; }
+    double TriangleDepth() const noexcept { return triangle_depth; }
+    double SineIncrement() const noexcept { return sine_increment; }
+    double TriangleIncrement() const noexcept { return triangle_increment; }
+    bool Clipped() const noexcept { return clip; }
+    double ClipLimit() const noexcept { return clip_limit; }
+    void SetPhases (double sinePhase, double trianglePhase) noexcept
+    {
+        sine_phase = sinePhase;
+        triangle_phase = trianglePhase;
+    }
+
 private:
     template <bool maySine, bool mayTriangle, bool clipTriangle>
     inline double NextWith (bool sineOn, bool triangleOn) noexcept

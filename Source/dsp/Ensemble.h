@@ -11,6 +11,19 @@
 
 namespace quillarbor
 {
+/** A block of frames for Ensemble::ProcessBlock: the input pair, one noise sample and the
+    tone blend and grit of every frame, and where the output pair goes (may be the input). */
+struct ensemble_frames_t
+{
+    const float* left;
+    const float* right;
+    const float* noise;
+    const float* tone_blend;
+    const float* grit;
+    float* out_left;
+    float* out_right;
+};
+
 /** One running ensemble-chorus model at one sample rate: modulated delay lines routed from
     the input pair into a wet pair, chain A, then chain B (tone blend 0) and chain C (tone
     blend 1) cross-faded by the tone blend, with a per-blend output gain.
@@ -34,6 +47,15 @@ public:
     audioframe_any_t<float> Process (const audioframe_any_t<float>& in, float noise) noexcept
     {
         return (this->*kernel) (in, noise);
+    }
+
+    /** The same as calling Process once per frame, with tone_blend and grit set to each
+        frame's values before it (they keep the last frame's afterwards), with exactly the
+        same results; but run with the lines, modulators and sections several at a time. */
+    void ProcessBlock (const ensemble_frames_t& frames, int numFrames) noexcept
+    {
+        if (numFrames > 0)
+            (this->*block_kernel) (frames, numFrames);
     }
 
     /** Clears delay buffers and filter histories; heads, phases and settings stay. */
@@ -60,6 +82,7 @@ public:
 
 private:
     using Kernel = audioframe_any_t<float> (Ensemble::*) (const audioframe_any_t<float>&, float) noexcept;
+    using BlockKernel = void (Ensemble::*) (const ensemble_frames_t&, int) noexcept;
 
     /** The frame processing of one model, with its line count, routing and chains fixed
         when compiling. */
@@ -67,6 +90,11 @@ private:
     audioframe_any_t<float> ProcessModel (const audioframe_any_t<float>& in, float noise) noexcept;
     audioframe_any_t<float> PassThrough (const audioframe_any_t<float>& in, float noise) noexcept;
     audioframe_any_t<float> Silence (const audioframe_any_t<float>& in, float noise) noexcept;
+    template <int id>
+    void ProcessModelBlock (const ensemble_frames_t& frames, int numFrames) noexcept;
+    /** The block form of any frame kernel, one frame at a time. */
+    template <Kernel frameKernel>
+    void ProcessFrames (const ensemble_frames_t& frames, int numFrames) noexcept;
 
     EnsembleModel model = EnsembleModel::none;
     std::vector<DelayLine> delay_lines;
@@ -80,5 +108,6 @@ private:
     float gain_blend_half = 1.0f;
     float gain_blend_0 = 1.0f;
     Kernel kernel = &Ensemble::PassThrough;
+    BlockKernel block_kernel = &Ensemble::ProcessFrames<&Ensemble::PassThrough>;
 };
 } // namespace quillarbor

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quillarbor
 {
@@ -52,6 +53,17 @@ PlateTank::PlateTank (size_t rate)
         lines[static_cast<size_t> (k)] = std::make_unique<TankDelay> (rate, line_seconds[static_cast<size_t> (k)]);
     for (int k = 0; k < tap_count; ++k)
         taps[static_cast<size_t> (k)] = static_cast<uint64_t> (static_cast<double> (static_cast<float> (rate)) * tap_seconds[static_cast<size_t> (k)]);
+
+    // A line's read head reads what was written length - 1 frames earlier, a tap what was
+    // written length - 1 - tap frames earlier: a run no longer than that reads only samples
+    // written before it.
+    int64_t limit = max_run;
+    for (const auto& line : lines)
+        limit = std::min (limit, static_cast<int64_t> (line->length) - 1);
+    for (int k = 0; k < tap_count; ++k)
+        limit = std::min (limit, static_cast<int64_t> (lines[static_cast<size_t> (tap_lines[static_cast<size_t> (k)])]->length)
+                                     - 1 - static_cast<int64_t> (taps[static_cast<size_t> (k)]));
+    fixed_run_limit = static_cast<int> (std::max (int64_t { 0 }, limit));
 }
 
 void PlateTank::Process (float out[2], const float in[2]) noexcept
@@ -136,6 +148,182 @@ void PlateTank::Process (float out[2], const float in[2]) noexcept
     {
         line->read_index = (line->read_index + 1) & line->mask;
         line->write_index = (line->write_index + 1) & line->mask;
+    }
+}
+
+namespace
+{
+/** n samples of a line from `offset` past its read head, or where it will write next. */
+void ReadRow (const TankDelay& line, uint64_t start, float* dest, int n) noexcept
+{
+    start &= line.mask;
+    const auto first = static_cast<size_t> (std::min<uint64_t> (static_cast<uint64_t> (n), line.size - start));
+    std::memcpy (dest, line.buffer.get() + start, sizeof (float) * first);
+    std::memcpy (dest + first, line.buffer.get(), sizeof (float) * (static_cast<size_t> (n) - first));
+}
+
+void WriteRow (TankDelay& line, const float* values, int n) noexcept
+{
+    const uint64_t start = line.write_index;
+    const auto first = static_cast<size_t> (std::min<uint64_t> (static_cast<uint64_t> (n), line.size - start));
+    std::memcpy (line.buffer.get() + start, values, sizeof (float) * first);
+    std::memcpy (line.buffer.get(), values + first, sizeof (float) * (static_cast<size_t> (n) - first));
+}
+} // namespace
+
+int PlateTank::RunLimit() const noexcept
+{
+    // The modulated all-passes read up to 2 x excursion + 1 samples ahead of the read head.
+    const float excursionMs = std::max (current[mod_excursion_ms], target[mod_excursion_ms]);
+    const float lowest = std::min (current[mod_excursion_ms], target[mod_excursion_ms]);
+    const float exc = static_cast<float> (sample_rate) * excursionMs / 1000.0f;
+    if (! (lowest >= 0.0f) || ! (exc < 1.0e6f))
+        return 0;
+    const auto ahead = static_cast<int64_t> (2.0f * exc) + 2;
+    int64_t limit = fixed_run_limit;
+    for (int k : { 4, 8 })
+        limit = std::min (limit, static_cast<int64_t> (lines[static_cast<size_t> (k)]->length) - 1 - ahead);
+    return static_cast<int> (std::max (int64_t { 0 }, limit));
+}
+
+void PlateTank::ProcessBlock (const float* feed, float* outLeft, float* outRight, int numFrames) noexcept
+{
+    for (int done = 0; done < numFrames;)
+    {
+        const int n = std::min (numFrames - done, RunLimit());
+        if (n < 1)
+        {
+            const float in[2] { feed[done], feed[done] };
+            float out[2];
+            Process (out, in);
+            outLeft[done] = out[0];
+            outRight[done] = out[1];
+            ++done;
+            continue;
+        }
+        ProcessRun (feed + done, outLeft + done, outRight + done, n);
+        done += n;
+    }
+}
+
+void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, int n) noexcept
+{
+    auto& s = *scratch;
+    const float fs = static_cast<float> (sample_rate);
+
+    // The parameters of every frame (they glide every 16 frames) and the oscillators.
+    for (int i = 0; i < n; ++i)
+    {
+        if (counter == 0)
+            for (int p = 0; p < param_count; ++p)
+                current[static_cast<size_t> (p)] += (target[static_cast<size_t> (p)] - current[static_cast<size_t> (p)]) * smoothing;
+        counter = (counter + 1) % 16;
+
+        const auto k = static_cast<size_t> (i);
+        s.g1[k] = current[input_diffusion_1];
+        s.g2[k] = current[input_diffusion_2];
+        s.decay[k] = current[decay];
+        s.dd1[k] = current[decay_diffusion_1];
+        s.dd2[k] = current[decay_diffusion_2];
+        s.keep[k] = 1.0f - current[damping];
+        s.gain[k] = current[output_gain];
+        const float inc = current[mod_rate_hz] / fs;
+        const float exc = fs * current[mod_excursion_ms] / 1000.0f;
+        s.mod_a[k] = (sine_lookup (sine_table_256, phase_a) + 1.0f) * exc;
+        s.mod_b[k] = (sine_lookup (sine_table_256, phase_b) + 1.0f) * exc;
+        phase_a += inc;
+        phase_b += inc * 1.0007484f;
+        phase_a -= std::trunc (phase_a);
+        phase_b -= std::trunc (phase_b);
+    }
+
+    for (int k = 0; k < line_count; ++k)
+        ReadRow (*lines[static_cast<size_t> (k)], lines[static_cast<size_t> (k)]->read_index, s.read[static_cast<size_t> (k)].data(), n);
+
+    // Input diffusion: four lattice all-passes in series.
+    {
+        const float* z0 = s.read[0].data();
+        const float* z1 = s.read[1].data();
+        const float* z2 = s.read[2].data();
+        const float* z3 = s.read[3].data();
+        for (int i = 0; i < n; ++i)
+        {
+            const auto k = static_cast<size_t> (i);
+            const float g1 = s.g1[k], g2 = s.g2[k];
+            const float x = (feed[i] + feed[i]) * 0.5f;
+            const float w0 = x - g1 * z0[i];
+            const float w1 = (w0 - z1[i]) * g1 + z0[i];
+            const float w2 = w1 * g1 + z1[i] - g2 * z2[i];
+            const float w3 = (w2 - z3[i]) * g2 + z2[i];
+            s.write[0][k] = w0;
+            s.write[1][k] = w1;
+            s.write[2][k] = w2;
+            s.write[3][k] = w3;
+            s.diffused[k] = w3 * g2 + z3[i];
+        }
+    }
+
+    // The two halves of the figure-eight: modulated all-pass, delay, damping, decay all-pass, delay.
+    const auto half = [&] (int allpass, const float* modulation, const float* feedback, float& dampState) noexcept
+    {
+        const TankDelay& ap = *lines[static_cast<size_t> (allpass)];
+        float* apOut = s.write[static_cast<size_t> (allpass)].data();
+        float* delayIn = s.write[static_cast<size_t> (allpass + 1)].data();
+        for (int i = 0; i < n; ++i)
+        {
+            const auto k = static_cast<size_t> (i);
+            const auto offset = static_cast<uint64_t> (modulation[i]);
+            const float frac = modulation[i] - static_cast<float> (offset);
+            const uint64_t at = ap.read_index + static_cast<uint64_t> (i) + offset;
+            const float a = ap.buffer[at & ap.mask];
+            const float b = ap.buffer[(at + 1) & ap.mask];
+            const float m = a + (b - a) * frac;
+            const float v = s.decay[k] * feedback[i] + s.diffused[k] + s.dd1[k] * m;
+            apOut[k] = v;
+            delayIn[k] = m - s.dd1[k] * v;
+        }
+        const float* delayOut = s.read[static_cast<size_t> (allpass + 1)].data();
+        const float* decayOut = s.read[static_cast<size_t> (allpass + 2)].data();
+        float* decayIn = s.write[static_cast<size_t> (allpass + 2)].data();
+        float* lastIn = s.write[static_cast<size_t> (allpass + 3)].data();
+        float state = dampState;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto k = static_cast<size_t> (i);
+            state = state + (delayOut[i] - state) * s.keep[k];
+            const float u = state * s.decay[k] - s.dd2[k] * decayOut[i];
+            decayIn[k] = u;
+            lastIn[k] = s.dd2[k] * u + decayOut[i];
+        }
+        dampState = state;
+    };
+    half (4, s.mod_a.data(), s.read[11].data(), damp_left);
+    half (8, s.mod_b.data(), s.read[7].data(), damp_right);
+
+    for (int k = 0; k < tap_count; ++k)
+    {
+        const TankDelay& line = *lines[static_cast<size_t> (tap_lines[static_cast<size_t> (k)])];
+        ReadRow (line, line.read_index + taps[static_cast<size_t> (k)], s.tap[static_cast<size_t> (k)].data(), n);
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        float left = s.tap[0][k];
+        for (size_t t = 1; t < 7; ++t)
+            left += tap_signs[t] * s.tap[t][k];
+        float right = s.tap[7][k];
+        for (size_t t = 8; t < tap_count; ++t)
+            right += tap_signs[t] * s.tap[t][k];
+        outLeft[i] = s.gain[k] * left;
+        outRight[i] = s.gain[k] * right;
+    }
+
+    for (int k = 0; k < line_count; ++k)
+    {
+        auto& line = *lines[static_cast<size_t> (k)];
+        WriteRow (line, s.write[static_cast<size_t> (k)].data(), n);
+        line.read_index = (line.read_index + static_cast<uint64_t> (n)) & line.mask;
+        line.write_index = (line.write_index + static_cast<uint64_t> (n)) & line.mask;
     }
 }
 

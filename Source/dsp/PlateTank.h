@@ -62,6 +62,11 @@ public:
     /** One frame: `in` is averaged to mono; `out` receives the left and right taps. */
     void Process (float out[2], const float in[2]) noexcept;
 
+    /** The same as Process once per frame with the frame {feed[i], feed[i]}, with exactly the
+        same results; run stage by stage over runs of frames short enough that everything a
+        run reads from a line was written before it. */
+    void ProcessBlock (const float* feed, float* outLeft, float* outRight, int numFrames) noexcept;
+
     /** Clears every buffer and the damping states and restarts the oscillators;
         the indices and parameters stay. */
     void Reset() noexcept;
@@ -77,5 +82,27 @@ public:
     std::array<float, param_count> target = current;
     float smoothing;
     int32_t counter = 0;
+
+    /** The most frames one stage-by-stage run takes. */
+    static constexpr int max_run = 64;
+
+private:
+    /** How many frames the next run may take: no read of the run may reach a sample the run
+        writes. 0 when the modulation is out of its range (the frame path then runs). */
+    int RunLimit() const noexcept;
+    void ProcessRun (const float* feed, float* outLeft, float* outRight, int n) noexcept;
+
+    /** Frames a run may take given the fixed line lengths and taps. */
+    int fixed_run_limit = 0;
+
+    struct run_scratch_t
+    {
+        using row = std::array<float, max_run>;
+        row g1, g2, decay, dd1, dd2, keep, exc, gain, mod_a, mod_b, diffused;
+        std::array<row, line_count> read;  // each line's samples at its read head
+        std::array<row, line_count> write; // what each line is given
+        std::array<row, tap_count> tap;
+    };
+    std::unique_ptr<run_scratch_t> scratch = std::make_unique<run_scratch_t>();
 };
 } // namespace quillarbor

@@ -2,6 +2,7 @@
 
 #include "dsp/FilterDesign.h"
 #include "dsp/ReverbSize.h"
+#include "dsp/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +131,111 @@ audioframe_any_t<float> ReverbEngine::SendStage (float L, float R, float send, f
     return { (aL + bL) * 0.15f + oL * 0.7f, (aR + bR) * 0.15f + oR * 0.7f };
 }
 
+void ReverbEngine::SendStageBlock (const float* inL, const float* inR, const reverb_frame_controls_t& controls,
+                                   int numFrames, float* outL, float* outR) noexcept
+{
+#if QUILLARBOR_SIMD
+    auto& dL = scratch_delayed_left;
+    auto& dR = scratch_delayed_right;
+    auto& level = scratch_level;
+    auto& position = scratch_position;
+
+    // Modulated pre-delay and input level, frame by frame.
+    const bool knownModulator = pre_modulator.SineOn() && pre_modulator.TriangleOn() && ! pre_modulator.Clipped();
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        const auto speed = static_cast<float> (knownModulator ? pre_modulator.NextKnown<true, true, false>() : pre_modulator.Next());
+        pre_lines.left.Advance (speed);
+        pre_lines.right.Advance (speed);
+        dL[k] = pre_lines.left.Tick (inL[i]);
+        dR[k] = pre_lines.right.Tick (inR[i]);
+        level[k] = input_follower.Track (inL[i], inR[i]);
+    }
+
+    // Blend, duck and send, and where the tone filter stands: across the frames.
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        const float L = inL[i], R = inR[i];
+        const float intensity = controls.intensity[i];
+        const float p = 0.7f + 0.3f * intensity;
+        const float xL = L + (dL[k] - L) * p;
+        const float xR = R + (dR[k] - R) * p;
+        const float duck = clamp (1.0f - 0.6f * clamp (level[k], 0.0f, 1.0f), 0.0f, 1.0f);
+        outL[i] = xL * duck * controls.send[i];
+        outR[i] = xR * duck * controls.send[i];
+        const float size = controls.size[i];
+        const float toneControl = controls.tone_control[i];
+        const float mid = 0.25f + 0.5f * (0.7f * size + toneControl * ((0.1f + 0.9f * size) - 0.7f * size));
+        position[k] = lerp3 (0.0f, mid, 1.0f, toneControl);
+    }
+
+    // Tone filter, high-rate shelf, narrowing and the two all-passes, frame by frame: the
+    // stereo sections step both channels in SIMD lanes, the all-passes side by side
+    // (allpass_a in lanes 0-1, allpass_b in lanes 2-3).
+    simd::biquad_lane_layout layout;
+    layout.PutStereo (0, tone.section);
+    auto toneLanes = layout.Load();
+    const auto loadToneCoefs = [&]
+    {
+        simd::biquad_lane_layout coefs;
+        coefs.PutCoefs (0, tone.section.coefs);
+        coefs.PutCoefs (1, tone.section.coefs);
+        const auto loaded = coefs.Load();
+        toneLanes.b1 = loaded.b1;
+        toneLanes.b2 = loaded.b2;
+        toneLanes.c1 = loaded.c1;
+        toneLanes.c2 = loaded.c2;
+        toneLanes.b0 = loaded.b0;
+        toneLanes.inv_a0 = loaded.inv_a0;
+    };
+    simd::biquad_lane_layout shelfLayout;
+    shelfLayout.PutStereo (0, high_rate_shelf);
+    auto shelfLanes = shelfLayout.Load();
+    simd::biquad_lane_layout allPassLayout;
+    allPassLayout.PutStereo (0, allpass_a);
+    allPassLayout.PutStereo (2, allpass_b);
+    auto allPassLanes = allPassLayout.Load();
+    const bool highRate = sample_rate > high_rate_threshold;
+    const __m128 share = _mm_set1_ps (0.15f);
+    const __m128 direct = _mm_set1_ps (0.7f);
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        if (tone.SetPosition (position[static_cast<size_t> (i)]))
+            loadToneCoefs();
+        __m128 f = toneLanes.Step (_mm_unpacklo_ps (_mm_set_ss (outL[i]), _mm_set_ss (outR[i])));
+        if (highRate)
+            f = shelfLanes.Step (f);
+
+        const __m128 n = _mm_set1_ps (clamp (controls.intensity[i] - 0.7f, 0.0f, 1.0f));
+        const __m128 swapped = _mm_shuffle_ps (f, f, _MM_SHUFFLE (3, 2, 0, 1));
+        const __m128 o = _mm_add_ps (f, _mm_mul_ps (_mm_sub_ps (swapped, f), n));
+
+        const __m128 ab = allPassLanes.Step (_mm_movelh_ps (o, o));
+        const __m128 q = _mm_add_ps (_mm_mul_ps (_mm_add_ps (ab, _mm_movehl_ps (ab, ab)), share), _mm_mul_ps (o, direct));
+        outL[i] = simd::lane0 (q);
+        outR[i] = simd::lane1 (q);
+    }
+
+    layout.Store (toneLanes);
+    layout.TakeStereo (0, tone.section);
+    shelfLayout.Store (shelfLanes);
+    shelfLayout.TakeStereo (0, high_rate_shelf);
+    allPassLayout.Store (allPassLanes);
+    allPassLayout.TakeStereo (0, allpass_a);
+    allPassLayout.TakeStereo (2, allpass_b);
+#else
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto w = SendStage (inL[i], inR[i], controls.send[i], controls.tone_control[i], controls.size[i], controls.intensity[i]);
+        outL[i] = w.left;
+        outR[i] = w.right;
+    }
+#endif
+}
+
 float ReverbEngine::TankFeedStage (float& wL, float& wR) noexcept
 {
     low_shelf.Process (wL, wR);
@@ -194,12 +300,8 @@ void ReverbEngine::ProcessBlock (const float* inL, const float* inR, float* outL
     auto& resized = scratch_resized;
 
     for (int i = 0; i < numFrames; ++i)
-    {
         resized[static_cast<size_t> (i)] = UpdateSize (controls.size[i]);
-        const auto w = SendStage (inL[i], inR[i], controls.send[i], controls.tone_control[i], controls.size[i], controls.intensity[i]);
-        l[static_cast<size_t> (i)] = w.left;
-        r[static_cast<size_t> (i)] = w.right;
-    }
+    SendStageBlock (inL, inR, controls, numFrames, l.data(), r.data());
 
     // The units run over the runs of frames between size changes, so their parameters
     // change at the same frames as when they run one frame at a time.
@@ -218,20 +320,88 @@ void ReverbEngine::ProcessBlock (const float* inL, const float* inR, float* outL
         start = i;
     }
 
-    for (int i = 0; i < numFrames; ++i)
-        feed[static_cast<size_t> (i)] = TankFeedStage (l[static_cast<size_t> (i)], r[static_cast<size_t> (i)]);
+    TankFeedStageBlock (l.data(), r.data(), feed.data(), numFrames);
 
+    // The tank over the runs of frames between size changes, so its targets change at the
+    // same frames as when it runs one frame at a time.
+    auto& tankLeft = scratch_tank_left;
+    auto& tankRight = scratch_tank_right;
+    start = 0;
+    for (int i = 0; i <= numFrames; ++i)
+    {
+        if (i < numFrames && ! resized[static_cast<size_t> (i)])
+            continue;
+        if (i > start)
+            tank.ProcessBlock (feed.data() + start, tankLeft.data() + start, tankRight.data() + start, i - start);
+        if (i < numFrames)
+            tank.target = plate_params_for_size (controls.size[i]);
+        start = i;
+    }
+
+    OutputStageBlock (inL, inR, l.data(), r.data(), tankLeft.data(), tankRight.data(), controls, numFrames, outL, outR);
+}
+
+void ReverbEngine::TankFeedStageBlock (float* wL, float* wR, float* feed, int numFrames) noexcept
+{
+#if QUILLARBOR_SIMD
+    // The low shelf steps both channels in SIMD lanes; the two mono sections follow in
+    // scalar code on local copies, so their history stays in registers.
+    simd::biquad_lane_layout layout;
+    layout.PutStereo (0, low_shelf);
+    auto shelf = layout.Load();
+    MonoBiquad darken = tank_shelf;
+    MonoBiquad highpass = tank_highpass;
+    const float g = high_rate_gain;
     for (int i = 0; i < numFrames; ++i)
     {
-        const auto k = static_cast<size_t> (i);
-        if (resized[k])
-            tank.target = plate_params_for_size (controls.size[i]);
-        const float in[2] { feed[k], feed[k] };
-        float t[2];
-        tank.Process (t, in);
-        const auto out = OutputStage (inL[i], inR[i], l[k], r[k], t[0], t[1], controls.size[i], controls.intensity[i], controls.duck_amount[i]);
-        outL[i] = out.left;
-        outR[i] = out.right;
+        const __m128 y = shelf.Step (_mm_unpacklo_ps (_mm_set_ss (wL[i]), _mm_set_ss (wR[i])));
+        const float yL = simd::lane0 (y), yR = simd::lane1 (y);
+        const float sL = (yL + (yR - yL) * 0.1f) * g;
+        const float sR = (yR + (yL - yR) * 0.1f) * g;
+        wL[i] = sL;
+        wR[i] = sR;
+        feed[i] = highpass.Process (darken.Process (sL + sR));
     }
+    layout.Store (shelf);
+    layout.TakeStereo (0, low_shelf);
+    tank_shelf = darken;
+    tank_highpass = highpass;
+#else
+    for (int i = 0; i < numFrames; ++i)
+        feed[i] = TankFeedStage (wL[i], wR[i]);
+#endif
+}
+
+void ReverbEngine::OutputStageBlock (const float* inL, const float* inR, const float* sL, const float* sR,
+                                     const float* t0, const float* t1, const reverb_frame_controls_t& controls,
+                                     int numFrames, float* outL, float* outR) noexcept
+{
+    // The ducking level frame by frame, on a local copy of the follower.
+    auto& level = scratch_level;
+    EnvelopeFollower follower = duck_follower;
+    for (int i = 0; i < numFrames; ++i)
+        level[static_cast<size_t> (i)] = follower.Track (inL[i], inR[i]);
+    duck_follower = follower;
+
+    // Tank blend, output gain and ducking across the frames; the quiet count from where the
+    // last loud frame was, as counting frame by frame would leave it.
+    int lastLoud = -1;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float intensity = controls.intensity[i];
+        const float b = 0.8f * intensity;
+        const float tL = sL[i] + (0.95f * t0[i] - sL[i]) * b;
+        const float tR = sR[i] + (0.95f * t1[i] - sR[i]) * b;
+        const float h = OutputGain (controls.size[i], intensity);
+        if (! (std::fabs (tL) + std::fabs (tR) < quiet_threshold))
+            lastLoud = i;
+        const float d = 1.0f - 0.95f * clamp (2.0f * controls.duck_amount[i] * clamp (level[static_cast<size_t> (i)], 0.0f, 1.0f), 0.0f, 1.0f);
+        outL[i] = h * tL * d;
+        outR[i] = h * tR * d;
+    }
+    if (lastLoud < 0)
+        tank_quiet_count += static_cast<uint64_t> (numFrames);
+    else
+        tank_quiet_count = static_cast<uint64_t> (numFrames - 1 - lastLoud);
 }
 } // namespace quillarbor

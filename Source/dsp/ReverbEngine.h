@@ -81,8 +81,17 @@ private:
     bool UpdateSize (float size) noexcept;
     /** Pre-delay, send ducking, tone and colouring: what enters the two units. */
     audioframe_any_t<float> SendStage (float L, float R, float send, float tone_control, float size, float intensity) noexcept;
+    /** SendStage over a block: what enters the two units for every frame. */
+    void SendStageBlock (const float* inL, const float* inR, const reverb_frame_controls_t& controls, int numFrames,
+                         float* outL, float* outR) noexcept;
     /** Low shelf and cross-feed of the units' output, in place; returns the tank's mono feed. */
     float TankFeedStage (float& wL, float& wR) noexcept;
+    /** TankFeedStage over a block, in place; feed receives the tank's mono input. */
+    void TankFeedStageBlock (float* wL, float* wR, float* feed, int numFrames) noexcept;
+    /** OutputStage over a block. */
+    void OutputStageBlock (const float* inL, const float* inR, const float* sL, const float* sR,
+                           const float* t0, const float* t1, const reverb_frame_controls_t& controls,
+                           int numFrames, float* outL, float* outR) noexcept;
     /** Tank blend, output gain, quiet count and output ducking. */
     audioframe_any_t<float> OutputStage (float L, float R, float sL, float sR, float t0, float t1,
                                          float size, float intensity, float duck_amount) noexcept;
@@ -118,7 +127,13 @@ private:
     std::array<float, max_block_frames> scratch_left {};
     std::array<float, max_block_frames> scratch_right {};
     std::array<float, max_block_frames> scratch_feed {};
+    std::array<float, max_block_frames> scratch_tank_left {};
+    std::array<float, max_block_frames> scratch_tank_right {};
     std::array<bool, max_block_frames> scratch_resized {};
+    std::array<float, max_block_frames> scratch_delayed_left {};
+    std::array<float, max_block_frames> scratch_delayed_right {};
+    std::array<float, max_block_frames> scratch_level {};
+    std::array<float, max_block_frames> scratch_position {};
 
     JUCE_DECLARE_NON_COPYABLE (ReverbEngine)
 };

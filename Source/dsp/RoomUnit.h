@@ -1,8 +1,12 @@
 #pragma once
 
+#include "dsp/SimdLanes.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace quillarbor
@@ -12,7 +16,12 @@ namespace quillarbor
     parameter ramps) reduced to its mono path. It computes exactly what juce::Reverb's
     processMono computes; only each line's read position wraps by a compare instead of an
     integer division, which in the original costs more than the rest of the reverb put
-    together. Parameters are juce::Reverb::Parameters and behave the same. */
+    together. Parameters are juce::Reverb::Parameters and behave the same.
+
+    processMono runs a block stage by stage: every line is at least as long as a run, so
+    all that a run reads from a line was written before the run; the eight combs' damping
+    filters run side by side in SIMD lanes, the sums and all-passes across the frames.
+    Each value is computed with the same operations in the same order as frame by frame. */
 class RoomUnit
 {
 public:
@@ -46,10 +55,18 @@ public:
         static constexpr short allPassTunings[] = { 556, 441, 341, 225 };
         const int intSampleRate = static_cast<int> (sampleRate);
 
+        int shortest = max_run;
         for (size_t i = 0; i < comb.size(); ++i)
+        {
             comb[i].setSize ((intSampleRate * combTunings[i]) / 44100);
+            shortest = std::min (shortest, (intSampleRate * combTunings[i]) / 44100);
+        }
         for (size_t i = 0; i < all_pass.size(); ++i)
+        {
             all_pass[i].setSize ((intSampleRate * allPassTunings[i]) / 44100);
+            shortest = std::min (shortest, (intSampleRate * allPassTunings[i]) / 44100);
+        }
+        run_length = std::max (1, shortest);
 
         const double smoothTime = 0.01;
         damping.reset (sampleRate, smoothTime);
@@ -68,24 +85,36 @@ public:
 
     void processMono (float* const samples, const int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        // A few frames (the engine's per-frame path) cost less one by one than as a run.
+        if (numSamples < min_run)
         {
-            const float input = samples[i] * gain;
-            float output = 0;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float input = samples[i] * gain;
+                float output = 0;
 
-            const float damp = damping.getNextValue();
-            const float feedbck = feedback.getNextValue();
+                const float damp = damping.getNextValue();
+                const float feedbck = feedback.getNextValue();
 
-            for (auto& c : comb) // in parallel
-                output += c.process (input, damp, feedbck);
+                for (auto& c : comb) // in parallel
+                    output += c.process (input, damp, feedbck);
 
-            for (auto& a : all_pass) // in series
-                output = a.process (output);
+                for (auto& a : all_pass) // in series
+                    output = a.process (output);
 
-            const float dry = dry_gain.getNextValue();
-            const float wet1 = wet_gain.getNextValue();
+                const float dry = dry_gain.getNextValue();
+                const float wet1 = wet_gain.getNextValue();
 
-            samples[i] = output * wet1 + samples[i] * dry;
+                samples[i] = output * wet1 + samples[i] * dry;
+            }
+            return;
+        }
+
+        for (int done = 0; done < numSamples;)
+        {
+            const int n = std::min (run_length, numSamples - done);
+            ProcessRun (samples + done, n);
+            done += n;
         }
     }
 
@@ -110,6 +139,124 @@ private:
         feedback.setTargetValue (roomSizeToUse);
     }
 
+    static constexpr int max_run = 128;
+    static constexpr int min_run = 8;
+
+    /** Fills values[0 .. n-1] with a smoothed value's next n values. */
+    static void NextValues (juce::SmoothedValue<float>& value, float* values, int n) noexcept
+    {
+        if (! value.isSmoothing())
+            std::fill (values, values + n, value.getTargetValue());
+        else
+            for (int i = 0; i < n; ++i)
+                values[i] = value.getNextValue();
+    }
+
+    /** n frames, n no longer than any line. */
+    void ProcessRun (float* const samples, const int n) noexcept
+    {
+        float* const input = run_input.data();
+        float* const output = run_output.data();
+        float* const damp = run_damp.data();
+        float* const feedbck = run_feedback.data();
+        float* const dry = run_dry.data();
+        float* const wet1 = run_wet.data();
+        NextValues (damping, damp, n);
+        NextValues (feedback, feedbck, n);
+        NextValues (dry_gain, dry, n);
+        NextValues (wet_gain, wet1, n);
+
+        for (int i = 0; i < n; ++i)
+            input[i] = samples[i] * gain;
+
+        // What each comb outputs over the run: its samples from one length ago.
+        for (size_t c = 0; c < comb.size(); ++c)
+            comb[c].ReadRun (comb_rows[c].data(), n);
+        for (int i = 0; i < n; ++i)
+            output[i] = 0;
+        for (size_t c = 0; c < comb.size(); ++c) // in parallel, summed in comb order
+            for (int i = 0; i < n; ++i)
+                output[i] += comb_rows[c][static_cast<size_t> (i)];
+
+        // The damping filters, then what each comb writes back.
+        RunCombFilters (input, damp, feedbck, n);
+        for (size_t c = 0; c < comb.size(); ++c)
+            comb[c].WriteRun (comb_rows[c].data(), n);
+
+        for (auto& a : all_pass) // in series
+            a.ProcessRun (output, n, all_pass_row.data());
+
+        for (int i = 0; i < n; ++i)
+            samples[i] = output[i] * wet1[i] + samples[i] * dry[i];
+    }
+
+    /** Turns each comb's row of outputs into its row of values to write back, frame after
+        frame: last = out * (1 - damp) + last * damp; temp = input + last * feedback, each
+        undenormalised as the comb does. */
+    void RunCombFilters (const float* input, const float* damp, const float* feedbck, const int n) noexcept
+    {
+        for (int group = 0; group < 2; ++group)
+        {
+            float* rows[4];
+            for (int k = 0; k < 4; ++k)
+                rows[k] = comb_rows[static_cast<size_t> (group * 4 + k)].data();
+#if QUILLARBOR_SIMD
+            const __m128 tenth = _mm_set1_ps (0.1f);
+            __m128 last = _mm_setr_ps (comb[static_cast<size_t> (group * 4)].last, comb[static_cast<size_t> (group * 4 + 1)].last,
+                                       comb[static_cast<size_t> (group * 4 + 2)].last, comb[static_cast<size_t> (group * 4 + 3)].last);
+            const auto step = [&] (__m128 out, int i) noexcept
+            {
+                const __m128 d = _mm_set1_ps (damp[i]);
+                const __m128 keep = _mm_set1_ps (1.0f - damp[i]);
+                last = _mm_add_ps (_mm_mul_ps (out, keep), _mm_mul_ps (last, d));
+                last = _mm_sub_ps (_mm_add_ps (last, tenth), tenth);
+                __m128 temp = _mm_add_ps (_mm_set1_ps (input[i]), _mm_mul_ps (last, _mm_set1_ps (feedbck[i])));
+                return _mm_sub_ps (_mm_add_ps (temp, tenth), tenth);
+            };
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+            {
+                __m128 r0 = _mm_loadu_ps (rows[0] + i), r1 = _mm_loadu_ps (rows[1] + i);
+                __m128 r2 = _mm_loadu_ps (rows[2] + i), r3 = _mm_loadu_ps (rows[3] + i);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                r0 = step (r0, i);
+                r1 = step (r1, i + 1);
+                r2 = step (r2, i + 2);
+                r3 = step (r3, i + 3);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                _mm_storeu_ps (rows[0] + i, r0);
+                _mm_storeu_ps (rows[1] + i, r1);
+                _mm_storeu_ps (rows[2] + i, r2);
+                _mm_storeu_ps (rows[3] + i, r3);
+            }
+            for (; i < n; ++i)
+            {
+                alignas (16) float t[4];
+                _mm_store_ps (t, step (_mm_setr_ps (rows[0][i], rows[1][i], rows[2][i], rows[3][i]), i));
+                for (int k = 0; k < 4; ++k)
+                    rows[k][i] = t[k];
+            }
+            alignas (16) float l[4];
+            _mm_store_ps (l, last);
+            for (int k = 0; k < 4; ++k)
+                comb[static_cast<size_t> (group * 4 + k)].last = l[k];
+#else
+            for (int k = 0; k < 4; ++k)
+            {
+                auto& c = comb[static_cast<size_t> (group * 4 + k)];
+                for (int i = 0; i < n; ++i)
+                {
+                    c.last = (rows[k][i] * (1.0f - damp[i])) + (c.last * damp[i]);
+                    JUCE_UNDENORMALISE (c.last);
+                    float temp = input[i] + (c.last * feedbck[i]);
+                    JUCE_UNDENORMALISE (temp);
+                    rows[k][i] = temp;
+                }
+            }
+#endif
+        }
+    }
+
     class CombFilter
     {
     public:
@@ -130,6 +277,27 @@ private:
             std::fill (buffer.get(), buffer.get() + size, 0.0f);
         }
 
+        /** The next n samples that process would output (n <= size), without moving. */
+        void ReadRun (float* dest, const int n) const noexcept
+        {
+            const int first = std::min (n, size - index);
+            std::memcpy (dest, buffer.get() + index, sizeof (float) * static_cast<size_t> (first));
+            std::memcpy (dest + first, buffer.get(), sizeof (float) * static_cast<size_t> (n - first));
+        }
+
+        /** Stores n values where process would write them and moves on by n (n <= size). */
+        void WriteRun (const float* values, const int n) noexcept
+        {
+            const int first = std::min (n, size - index);
+            std::memcpy (buffer.get() + index, values, sizeof (float) * static_cast<size_t> (first));
+            std::memcpy (buffer.get(), values + first, sizeof (float) * static_cast<size_t> (n - first));
+            index += n;
+            if (index >= size)
+                index -= size;
+        }
+
+        float last = 0.0f;
+
         float process (const float input, const float damp, const float feedbackLevel) noexcept
         {
             const float output = buffer[static_cast<size_t> (index)];
@@ -147,7 +315,6 @@ private:
     private:
         std::unique_ptr<float[]> buffer;
         int size = 0, index = 0;
-        float last = 0.0f;
     };
 
     class AllPassFilter
@@ -165,6 +332,29 @@ private:
         }
 
         void clear() noexcept { std::fill (buffer.get(), buffer.get() + size, 0.0f); }
+
+        /** process over n frames in place (n <= size): every value read was written before
+            the run, so the reads, sums and writes each run across the frames. */
+        void ProcessRun (float* samples, const int n, float* scratch) noexcept
+        {
+            const int first = std::min (n, size - index);
+            std::memcpy (scratch, buffer.get() + index, sizeof (float) * static_cast<size_t> (first));
+            std::memcpy (scratch + first, buffer.get(), sizeof (float) * static_cast<size_t> (n - first));
+            for (int i = 0; i < n; ++i)
+            {
+                const float bufferedValue = scratch[i];
+                const float input = samples[i];
+                float temp = input + (bufferedValue * 0.5f);
+                JUCE_UNDENORMALISE (temp);
+                scratch[i] = temp;
+                samples[i] = bufferedValue - input;
+            }
+            std::memcpy (buffer.get() + index, scratch, sizeof (float) * static_cast<size_t> (first));
+            std::memcpy (buffer.get(), scratch + first, sizeof (float) * static_cast<size_t> (n - first));
+            index += n;
+            if (index >= size)
+                index -= size;
+        }
 
         float process (const float input) noexcept
         {
@@ -187,5 +377,10 @@ private:
     std::array<CombFilter, 8> comb;
     std::array<AllPassFilter, 4> all_pass;
     juce::SmoothedValue<float> damping, feedback, dry_gain, wet_gain;
+
+    int run_length = 1;
+    std::array<std::array<float, max_run>, 8> comb_rows {};
+    std::array<float, max_run> all_pass_row {}, run_input {}, run_output {};
+    std::array<float, max_run> run_damp {}, run_feedback {}, run_dry {}, run_wet {};
 };
 } // namespace quillarbor

@@ -41,12 +41,12 @@ ToneFilter::ToneFilter (size_t sampleRate) noexcept
     }
 }
 
-void ToneFilter::SetPosition (float position) noexcept
+bool ToneFilter::SetPosition (float position) noexcept
 {
     // min/max in this order also send NaN to the first row.
     position = std::min (1.0f, std::max (0.0f, position));
     if (! (std::fabs (position - last_position) > 1.1920929e-6f))
-        return;
+        return false;
 
     const float r = position * static_cast<float> (row_count - 1);
     const int i = std::min (static_cast<int> (r), row_count - 1);
@@ -75,5 +75,6 @@ void ToneFilter::SetPosition (float position) noexcept
     }
     c.inv_a0 = 1.0f / c.a0;
     last_position = position;
+    return true;
 }
 } // namespace quillarbor

@@ -25,8 +25,9 @@ struct ToneFilter
     /** Loads the coefficients for a position in the table (0 the first row, 1 the last)
         unless the position is where the section already stands. The position is clamped
         into the table first, so a position above 1, below 0 or NaN reads no row outside it.
-        The history is kept, so a moving tone does not click. */
-    void SetPosition (float position) noexcept;
+        The history is kept, so a moving tone does not click. Returns true when the
+        coefficients were reloaded. */
+    bool SetPosition (float position) noexcept;
 
     /** Empty until the first SetPosition: all coefficients and history zero. */
     Biquad section;

@@ -1,16 +1,33 @@
 #include "processor/ZelthAudioProcessor.h"
 
 #include "dsp/Waveshaper.h"
+#include "processor/FrameAccessors.h"
 
 #include <algorithm>
 #include <array>
-#include <functional>
+#include <cstdint>
+#include <limits>
 
 namespace
 {
 using Frame = quillarbor::audioframe_any_t<float>;
-using FrameReader = std::function<Frame (int)>;
-using FrameWriter = std::function<void (int, const Frame&)>;
+
+/** juce::Random::nextFloat, step for step (a 48-bit linear congruential generator whose
+    top 32 bits are scaled to [0, 1)), on a copy of the generator's seed so a whole chunk of
+    noise is drawn without a call per sample; the processor's generator is given the seed
+    back afterwards, so its sequence is exactly what one nextFloat call per frame gives. */
+struct noise_source
+{
+    int64_t seed;
+
+    float NextFloat() noexcept
+    {
+        seed = static_cast<int64_t> (((static_cast<uint64_t> (seed) * 0x5deece66dULL) + 11) & 0xffffffffffffULL);
+        const auto bits = static_cast<uint32_t> (static_cast<int> (seed >> 16));
+        const float result = static_cast<float> (bits) / (static_cast<float> (std::numeric_limits<uint32_t>::max()) + 1.0f);
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+};
 
 /** The models the product runs, in the order of the processor's ensembles. */
 constexpr std::array<quillarbor::EnsembleModel, 2> product_models { quillarbor::EnsembleModel::m1978_a, quillarbor::EnsembleModel::m1974_s };
@@ -39,13 +56,6 @@ void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, 
         return;
 
     numSamples = std::min (numSamples, static_cast<int> (block.getNumSamples()));
-    const bool stereo = numChannels == 2 && block.getNumChannels() >= 2;
-
-    // Each accessor captures only the block's address, so std::function keeps it inline.
-    const FrameReader read = stereo ? FrameReader ([&block] (int i) { return Frame { block.getSample (0, i), block.getSample (1, i) }; })
-                                    : FrameReader ([&block] (int i) { const float x = block.getSample (0, i); return Frame { x, x }; });
-    const FrameWriter write = stereo ? FrameWriter ([&block] (int i, const Frame& f) { block.setSample (0, i, f.left); block.setSample (1, i, f.right); })
-                                     : FrameWriter ([&block] (int i, const Frame& f) { block.setSample (0, i, (f.right + f.left) * 0.5f); });
 
     // Slower smoothing at the oversampled rates, so the glide time stays similar.
     const float c = sampleRate < 88000 ? 0.001f : 0.0002f;
@@ -53,51 +63,80 @@ void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, 
     auto& ensemble0 = ensembles[0];
     auto& ensemble1 = ensembles[1];
 
-    for (int i = 0; i < numSamples; ++i)
+    quillarbor::with_frame_accessors (block, numChannels, [&] (const auto& read, const auto& write)
     {
-        if ((i & 3) == 0)
+        // A chunk of frames at a time, stage by stage: the smoothing, drive and noise of every
+        // frame, then each ensemble over the frames that have a wet signal, then the mix. The
+        // values are the same as when every frame runs all stages before the next one.
+        constexpr int chunk = 128;
+        float dryL[chunk], dryR[chunk], mix[chunk];
+        // Wet frames only, packed: the ensembles advance only on them.
+        float drivenL[chunk], drivenR[chunk], noise[chunk], blend[chunk], grit[chunk], mode[chunk], mono[chunk];
+        float wet0L[chunk], wet0R[chunk], wet1L[chunk], wet1R[chunk];
+
+        for (int first = 0; first < numSamples; first += chunk)
         {
-            smoothed.chorus_grit += (targets.chorus_grit - smoothed.chorus_grit) * c;
-            smoothed.chorus_mode += (targets.chorus_mode - smoothed.chorus_mode) * (c * 0.6f);
-            smoothed.chorus_mix += (targets.chorus_mix - smoothed.chorus_mix) * c;
-            smoothed.chorus_tone += (targets.chorus_tone - smoothed.chorus_tone) * c;
-            smoothed.inverted_mono += (targets.inverted_mono - smoothed.inverted_mono) * (c + c);
-        }
+            const int count = std::min (chunk, numSamples - first);
+            quillarbor::read_frames (read, first, count, dryL, dryR);
 
-        const Frame dry = read (i);
-        Frame out = dry;
-        const float mix = smoothed.chorus_mix;
-        if (mix > 1e-5f)
-        {
-            const float grit = smoothed.chorus_grit;
-            const float blend = 1.0f - smoothed.chorus_tone;
-            ensemble0.tone_blend = blend;
-            ensemble0.grit = grit;
-            ensemble1.tone_blend = blend;
-            ensemble1.grit = grit;
-            const float w = std::clamp (smoothed.chorus_mode, 0.0f, 1.0f);
-
-            const float yl = quillarbor::ws_lookup (table, 1.1f * dry.left);
-            const float yr = quillarbor::ws_lookup (table, 1.1f * dry.right);
-            const Frame driven { dry.left + (yl - dry.left) * grit, dry.right + (yr - dry.right) * grit };
-
-            const float noise = (random.nextFloat() - 0.5f) * 5.0f;
-            const Frame e0 = ensemble0.Process (driven, noise);
-            const Frame e1 = ensemble1.Process (driven, noise);
-            Frame wet { e0.left + (e1.left - e0.left) * w, e0.right + (e1.right - e0.right) * w };
-
-            // The faulty output jack: both sides carry the difference signal.
-            const float im = smoothed.inverted_mono;
-            if (im > 1e-5f)
+            int wetCount = 0;
+            noise_source noiseSource { random.getSeed() };
+            for (int k = 0; k < count; ++k)
             {
-                const float d = (wet.left - wet.right) * 0.93f;
-                wet.left = wet.left + (d - wet.left) * im;
-                wet.right = wet.right + (d - wet.right) * im;
-            }
+                if (((first + k) & 3) == 0)
+                {
+                    smoothed.chorus_grit += (targets.chorus_grit - smoothed.chorus_grit) * c;
+                    smoothed.chorus_mode += (targets.chorus_mode - smoothed.chorus_mode) * (c * 0.6f);
+                    smoothed.chorus_mix += (targets.chorus_mix - smoothed.chorus_mix) * c;
+                    smoothed.chorus_tone += (targets.chorus_tone - smoothed.chorus_tone) * c;
+                    smoothed.inverted_mono += (targets.inverted_mono - smoothed.inverted_mono) * (c + c);
+                }
+                mix[k] = smoothed.chorus_mix;
+                if (! (smoothed.chorus_mix > 1e-5f))
+                    continue;
 
-            out.left = dry.left + (wet.left - dry.left) * mix;
-            out.right = dry.right + (wet.right - dry.right) * mix;
+                const float g = smoothed.chorus_grit;
+                const int j = wetCount++;
+                grit[j] = g;
+                blend[j] = 1.0f - smoothed.chorus_tone;
+                mode[j] = std::clamp (smoothed.chorus_mode, 0.0f, 1.0f);
+                mono[j] = smoothed.inverted_mono;
+                const float yl = quillarbor::ws_lookup (table, 1.1f * dryL[k]);
+                const float yr = quillarbor::ws_lookup (table, 1.1f * dryR[k]);
+                drivenL[j] = dryL[k] + (yl - dryL[k]) * g;
+                drivenR[j] = dryR[k] + (yr - dryR[k]) * g;
+                noise[j] = (noiseSource.NextFloat() - 0.5f) * 5.0f;
+            }
+            random.setSeed (noiseSource.seed);
+
+            ensemble0.ProcessBlock ({ drivenL, drivenR, noise, blend, grit, wet0L, wet0R }, wetCount);
+            ensemble1.ProcessBlock ({ drivenL, drivenR, noise, blend, grit, wet1L, wet1R }, wetCount);
+
+            int j = 0;
+            for (int k = 0; k < count; ++k)
+            {
+                const Frame dry { dryL[k], dryR[k] };
+                Frame out = dry;
+                if (mix[k] > 1e-5f)
+                {
+                    const float w = mode[j];
+                    Frame wet { wet0L[j] + (wet1L[j] - wet0L[j]) * w, wet0R[j] + (wet1R[j] - wet0R[j]) * w };
+
+                    // The faulty output jack: both sides carry the difference signal.
+                    const float im = mono[j];
+                    if (im > 1e-5f)
+                    {
+                        const float d = (wet.left - wet.right) * 0.93f;
+                        wet.left = wet.left + (d - wet.left) * im;
+                        wet.right = wet.right + (d - wet.right) * im;
+                    }
+
+                    out.left = dry.left + (wet.left - dry.left) * mix[k];
+                    out.right = dry.right + (wet.right - dry.right) * mix[k];
+                    ++j;
+                }
+                write (first + k, out);
+            }
         }
-        write (i, out);
-    }
+    });
 }

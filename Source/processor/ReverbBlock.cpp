@@ -15,7 +15,6 @@ void ZelthAudioProcessor::BuildReverb (size_t sampleRate)
 void ZelthAudioProcessor::ProcessReverb (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
                                          const smooth_params_t& targets, size_t sampleRate)
 {
-    const auto frames = quillarbor::frame_accessors_for (block, numChannels);
     numSamples = std::min (numSamples, static_cast<int> (block.getNumSamples()));
     auto& engine = *reverb;
 
@@ -27,39 +26,39 @@ void ZelthAudioProcessor::ProcessReverb (juce::dsp::AudioBlock<float>& block, in
 
     const float c = quillarbor::reverb_smoothing_step (sampleRate);
 
-    // The engine runs a chunk of frames at a time, stage by stage, with each frame's own
-    // controls: the same results as one Process call per frame, at a fraction of the cost.
-    constexpr int chunk = quillarbor::ReverbEngine::max_block_frames;
-    float inL[chunk], inR[chunk], wetL[chunk], wetR[chunk], dryGain[chunk];
-    float send[chunk], tone[chunk], size[chunk], intensity[chunk], duck[chunk];
-    const quillarbor::reverb_frame_controls_t controls { send, tone, size, intensity, duck };
-
-    for (int first = 0; first < numSamples; first += chunk)
+    quillarbor::with_frame_accessors (block, numChannels, [&] (const auto& read, const auto& write)
     {
-        const int count = std::min (chunk, numSamples - first);
-        for (int k = 0; k < count; ++k)
+        // The engine runs a chunk of frames at a time, stage by stage, with each frame's own
+        // controls: the same results as one Process call per frame, at a fraction of the cost.
+        constexpr int chunk = quillarbor::ReverbEngine::max_block_frames;
+        float inL[chunk], inR[chunk], wetL[chunk], wetR[chunk], dryGain[chunk];
+        float send[chunk], tone[chunk], size[chunk], intensity[chunk], duck[chunk];
+        const quillarbor::reverb_frame_controls_t controls { send, tone, size, intensity, duck };
+
+        for (int first = 0; first < numSamples; first += chunk)
         {
-            const int i = first + k;
-            if (i % 4 == 0)
+            const int count = std::min (chunk, numSamples - first);
+            for (int k = 0; k < count; ++k)
             {
-                smoothed.reverb_mix += (targets.reverb_mix - smoothed.reverb_mix) * c;
-                smoothed.reverb_tone += (targets.reverb_tone - smoothed.reverb_tone) * c;
+                if ((first + k) % 4 == 0)
+                {
+                    smoothed.reverb_mix += (targets.reverb_mix - smoothed.reverb_mix) * c;
+                    smoothed.reverb_tone += (targets.reverb_tone - smoothed.reverb_tone) * c;
+                }
+                const auto frameControls = quillarbor::reverb_controls_for (smoothed.reverb_mix, smoothed.reverb_tone);
+                send[k] = frameControls.send;
+                tone[k] = frameControls.tone_control;
+                size[k] = frameControls.size;
+                intensity[k] = frameControls.intensity;
+                duck[k] = frameControls.duck_amount;
+                dryGain[k] = frameControls.dry_gain;
             }
-            const auto frameControls = quillarbor::reverb_controls_for (smoothed.reverb_mix, smoothed.reverb_tone);
-            send[k] = frameControls.send;
-            tone[k] = frameControls.tone_control;
-            size[k] = frameControls.size;
-            intensity[k] = frameControls.intensity;
-            duck[k] = frameControls.duck_amount;
-            dryGain[k] = frameControls.dry_gain;
-            const auto dry = frames.read (i);
-            inL[k] = dry.left;
-            inR[k] = dry.right;
+            quillarbor::read_frames (read, first, count, inL, inR);
+
+            engine.ProcessBlock (inL, inR, wetL, wetR, controls, count);
+
+            for (int k = 0; k < count; ++k)
+                write (first + k, { inL[k] * dryGain[k] + wetL[k], inR[k] * dryGain[k] + wetR[k] });
         }
-
-        engine.ProcessBlock (inL, inR, wetL, wetR, controls, count);
-
-        for (int k = 0; k < count; ++k)
-            frames.write (first + k, { inL[k] * dryGain[k] + wetL[k], inR[k] * dryGain[k] + wetR[k] });
-    }
+    });
 }

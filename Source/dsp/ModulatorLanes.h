@@ -1,0 +1,181 @@
+#pragma once
+
+#include "dsp/DelayLine.h"
+#include "dsp/EnsModulator.h"
+#include "dsp/SimdLanes.h"
+#include "dsp/SineTables.h"
+
+#include <cstdint>
+#include <limits>
+
+#if QUILLARBOR_SIMD
+namespace quillarbor::simd
+{
+/** Two modulators stepped together, one per double lane, each lane computing exactly what
+    EnsModulator::Next computes for its modulator. A term that is off gets depth 0 and
+    increment 0 in its lane: it then adds exactly nothing and its phase stands still, as
+    in the scalar code. An unclipped triangle is clamped to +-infinity, which changes no
+    finite value. A missing second modulator leaves its lane idle. */
+struct modulator_pair
+{
+    __m128d sine_depth, triangle_depth, sine_increment, triangle_increment;
+    __m128d sine_phase, triangle_phase, low, high;
+
+    void Load (const EnsModulator& a, const EnsModulator* b) noexcept
+    {
+        const EnsModulator* m[2] { &a, b };
+        alignas (16) double v[8][2] {};
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            if (m[lane] == nullptr)
+                continue;
+            const EnsModulator& x = *m[lane];
+            v[0][lane] = x.SineOn() ? x.SineDepth() : 0.0;
+            v[1][lane] = x.TriangleOn() ? x.TriangleDepth() : 0.0;
+            v[2][lane] = x.SineOn() ? x.SineIncrement() : 0.0;
+            v[3][lane] = x.TriangleOn() ? x.TriangleIncrement() : 0.0;
+            v[4][lane] = x.SinePhase();
+            v[5][lane] = x.TrianglePhase();
+            v[6][lane] = x.Clipped() ? -x.ClipLimit() : -std::numeric_limits<double>::infinity();
+            v[7][lane] = x.Clipped() ? x.ClipLimit() : std::numeric_limits<double>::infinity();
+        }
+        sine_depth = _mm_load_pd (v[0]);
+        triangle_depth = _mm_load_pd (v[1]);
+        sine_increment = _mm_load_pd (v[2]);
+        triangle_increment = _mm_load_pd (v[3]);
+        sine_phase = _mm_load_pd (v[4]);
+        triangle_phase = _mm_load_pd (v[5]);
+        low = _mm_load_pd (v[6]);
+        high = _mm_load_pd (v[7]);
+    }
+
+    void Store (EnsModulator& a, EnsModulator* b) const noexcept
+    {
+        alignas (16) double s[2], t[2];
+        _mm_store_pd (s, sine_phase);
+        _mm_store_pd (t, triangle_phase);
+        a.SetPhases (s[0], t[0]);
+        if (b != nullptr)
+            b->SetPhases (s[1], t[1]);
+    }
+
+    /** Both read speeds for this sample; advances the phases. withSine may be false only
+        when neither lane has a sine term. */
+    template <bool withSine>
+    inline __m128d Next() noexcept
+    {
+        const __m128d one = _mm_set1_pd (1.0);
+        __m128d speed = one;
+        if constexpr (withSine)
+        {
+            const __m128d scaled = _mm_mul_pd (sine_phase, _mm_set1_pd (512.0));
+            const __m128i k = _mm_cvttpd_epi32 (scaled);
+            const int k0 = _mm_cvtsi128_si32 (k);
+            const int k1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (k, _MM_SHUFFLE (1, 1, 1, 1)));
+            const float* table = sine_table_512.data();
+            const __m128 lower = _mm_setr_ps (table[k0 & 511], table[k1 & 511], 0.0f, 0.0f);
+            const __m128 upper = _mm_setr_ps (table[(k0 + 1) & 511], table[(k1 + 1) & 511], 0.0f, 0.0f);
+            const __m128 frac = _mm_cvtpd_ps (_mm_sub_pd (scaled, _mm_cvtepi32_pd (k)));
+            const __m128 value = _mm_add_ps (lower, _mm_mul_ps (_mm_sub_ps (upper, lower), frac));
+            speed = _mm_add_pd (speed, _mm_mul_pd (sine_depth, _mm_cvtps_pd (value)));
+            sine_phase = _mm_add_pd (sine_phase, sine_increment);
+            sine_phase = _mm_sub_pd (sine_phase, _mm_and_pd (_mm_cmpge_pd (sine_phase, one), one));
+        }
+
+        const __m128d half = _mm_set1_pd (0.5);
+        __m128d t = _mm_sub_pd (triangle_phase, half);
+        const __m128d falling = _mm_cmpge_pd (t, half);
+        t = _mm_or_pd (_mm_and_pd (falling, _mm_sub_pd (one, t)), _mm_andnot_pd (falling, t));
+        t = _mm_max_pd (low, _mm_min_pd (high, t));
+        const __m128d two = _mm_set1_pd (2.0);
+        triangle_phase = _mm_add_pd (triangle_phase, triangle_increment);
+        triangle_phase = _mm_sub_pd (triangle_phase, _mm_and_pd (_mm_cmpge_pd (triangle_phase, two), two));
+        return _mm_add_pd (speed, _mm_mul_pd (triangle_depth, t));
+    }
+};
+
+/** Up to four delay lines advanced together, one per float lane, each lane computing exactly
+    what DelayLine::Advance and the read of DelayLine::Tick compute for its line. */
+template <int count>
+struct line_lanes
+{
+    static_assert (count >= 1 && count <= 4);
+
+    __m128 read_pos, length_f, frac;
+    __m128i length, read_index, next_index;
+    float* samples[4] {};
+    uint32_t write_index[4] {};
+    uint32_t line_length[4] {};
+
+    void Load (DelayLine* lines) noexcept
+    {
+        alignas (16) float pos[4] { 0.0f, 0.0f, 0.0f, 0.0f }, lenF[4] { 1.0f, 1.0f, 1.0f, 1.0f }, fr[4] {};
+        alignas (16) int32_t len[4] { 1, 1, 1, 1 }, ri[4] {}, ni[4] {};
+        for (int i = 0; i < count; ++i)
+        {
+            const auto h = lines[i].Heads();
+            pos[i] = h.read_pos;
+            lenF[i] = lines[i].LengthF();
+            fr[i] = h.frac;
+            len[i] = static_cast<int32_t> (lines[i].Length());
+            ri[i] = static_cast<int32_t> (h.read_index);
+            ni[i] = static_cast<int32_t> (h.next_index);
+            samples[i] = lines[i].Samples();
+            write_index[i] = h.write_index;
+            line_length[i] = lines[i].Length();
+        }
+        read_pos = _mm_load_ps (pos);
+        length_f = _mm_load_ps (lenF);
+        frac = _mm_load_ps (fr);
+        length = _mm_load_si128 (reinterpret_cast<const __m128i*> (len));
+        read_index = _mm_load_si128 (reinterpret_cast<const __m128i*> (ri));
+        next_index = _mm_load_si128 (reinterpret_cast<const __m128i*> (ni));
+    }
+
+    void Store (DelayLine* lines) const noexcept
+    {
+        alignas (16) float pos[4], fr[4];
+        alignas (16) int32_t ri[4], ni[4];
+        _mm_store_ps (pos, read_pos);
+        _mm_store_ps (fr, frac);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (ri), read_index);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (ni), next_index);
+        for (int i = 0; i < count; ++i)
+            lines[i].SetHeads ({ pos[i], static_cast<uint32_t> (ri[i]), static_cast<uint32_t> (ni[i]), fr[i], write_index[i] });
+    }
+
+    /** Moves every read head by its speed and returns the interpolated reads. */
+    inline __m128 AdvanceAndRead (__m128 speed) noexcept
+    {
+        read_pos = _mm_add_ps (read_pos, speed);
+        read_pos = _mm_sub_ps (read_pos, _mm_and_ps (_mm_cmpge_ps (read_pos, length_f), length_f));
+        // Read positions are never negative, so truncating to int32 is the unsigned truncation.
+        read_index = _mm_cvttps_epi32 (read_pos);
+        next_index = _mm_add_epi32 (read_index, _mm_set1_epi32 (1));
+        next_index = _mm_andnot_si128 (_mm_cmpeq_epi32 (next_index, length), next_index);
+        frac = _mm_sub_ps (read_pos, _mm_cvtepi32_ps (read_index));
+
+        alignas (16) int32_t ri[4], ni[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (ri), read_index);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (ni), next_index);
+        float a[4] { 0.0f, 0.0f, 0.0f, 0.0f }, b[4] { 0.0f, 0.0f, 0.0f, 0.0f };
+        for (int i = 0; i < count; ++i)
+        {
+            a[i] = samples[i][ri[i]];
+            b[i] = samples[i][ni[i]];
+        }
+        const __m128 lower = _mm_setr_ps (a[0], a[1], a[2], a[3]);
+        const __m128 upper = _mm_setr_ps (b[0], b[1], b[2], b[3]);
+        return _mm_add_ps (lower, _mm_mul_ps (_mm_sub_ps (upper, lower), frac));
+    }
+
+    /** Writes x into line i at its write head, after its read. */
+    inline void Write (int i, float x) noexcept
+    {
+        samples[i][write_index[i]] = x;
+        if (++write_index[i] == line_length[i])
+            write_index[i] = 0;
+    }
+};
+} // namespace quillarbor::simd
+#endif
