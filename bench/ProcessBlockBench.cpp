@@ -10,33 +10,52 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
 {
 constexpr int block_size = 512;
 
-/** Points the per-user data folder at a temporary one (JUCE 7 takes it from HOME). */
+/** Points the per-user data folder at a temporary one, so the benchmark never writes the
+    user's own settings: HOME for the platform's location, and XDG_CONFIG_HOME, which the
+    plug-in follows when it holds an absolute path. Both are put back afterwards. */
 class TemporaryHome
 {
 public:
     TemporaryHome()
     {
-        if (const char* old = std::getenv ("HOME"))
-            previous = old;
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         folder.getChildFile (".config").createDirectory();
+        Point ("HOME", folder, home);
+        Point ("XDG_CONFIG_HOME", folder.getChildFile (".config"), configHome);
     }
 
     ~TemporaryHome()
     {
-        ::setenv ("HOME", previous.c_str(), 1);
+        PutBack ("HOME", home);
+        PutBack ("XDG_CONFIG_HOME", configHome);
         folder.deleteRecursively();
     }
 
 private:
+    static void Point (const char* name, const juce::File& value, std::optional<std::string>& previous)
+    {
+        if (const char* old = std::getenv (name))
+            previous = old;
+        ::setenv (name, value.getFullPathName().toRawUTF8(), 1);
+    }
+
+    static void PutBack (const char* name, const std::optional<std::string>& previous)
+    {
+        if (previous)
+            ::setenv (name, previous->c_str(), 1);
+        else
+            ::unsetenv (name);
+    }
+
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zelth-bench", "", false);
-    std::string previous;
+    std::optional<std::string> home;
+    std::optional<std::string> configHome;
 };
 
 void ProcessBlock (benchmark::State& state)

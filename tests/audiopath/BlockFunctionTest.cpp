@@ -350,3 +350,66 @@ TEST_F (BlockFunctionTest, ABypassChangeOnABlockTooLongToCaptureSkipsTheCrossFad
     EXPECT_NEAR (out.getSample (0, length - 1), TestSignal (0, blockSize + length - 1), 1e-6f);
     EXPECT_EQ (processor->GetErrors().Get(), 0);
 }
+
+TEST_F (BlockFunctionTest, BeforeTheFirstPrepareOnlyTheReverbRuns)
+{
+    // Without a plan the oversampler hands the chorus an empty block: full chorus and grit
+    // leave the signal untouched while the reverb is silent.
+    processor->SetParameter ("chorus.mix", 100.0f);
+    processor->SetParameter ("chorus.grit", 100.0f);
+    for (int64_t position = 0; position < 4 * blockSize; position += blockSize)
+    {
+        const auto out = Run (*processor, position);
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < blockSize; ++j)
+                ASSERT_EQ (out.getSample (c, j), TestSignal (c, position + j)) << c << ", " << j;
+    }
+
+    // The reverb, built for 44.1 kHz at construction, does run.
+    Rebuild();
+    processor->SetParameter ("reverb.mix", 100.0f);
+    juce::AudioBuffer<float> input (2, blockSize);
+    float difference = 0.0f;
+    for (int64_t position = 0; position < 8 * blockSize; position += blockSize)
+    {
+        FillSignal (input, position);
+        difference = std::max (difference, PeakDifference (Run (*processor, position), input, 2));
+    }
+    EXPECT_GT (difference, 1e-3f);
+    EXPECT_EQ (processor->GetErrors().Get(), 0);
+}
+
+TEST_F (BlockFunctionTest, MonoInMonoOutRunsTheChorus)
+{
+    processor->SetLayout (1, 1);
+    Prepare (*processor, 0);
+    processor->SetParameter ("chorus.mix", 100.0f);
+    juce::AudioBuffer<float> input (1, blockSize);
+    float difference = 0.0f;
+    for (int64_t position = 0; position < 16 * blockSize; position += blockSize)
+    {
+        FillSignal (input, position);
+        const auto out = Run (*processor, position, 1);
+        for (int j = 0; j < blockSize; ++j)
+            ASSERT_TRUE (std::isfinite (out.getSample (0, j))) << j;
+        difference = std::max (difference, PeakDifference (out, input, 1));
+    }
+    EXPECT_GT (difference, 1e-2f);
+    EXPECT_EQ (processor->GetErrors().Get(), 0);
+}
+
+TEST_F (BlockFunctionTest, TheOutputCheckAlsoRunsInSteadyBypass)
+{
+    Prepare (*processor, 2); // no latency: the dry input comes straight out
+    processor->SetBypass (true);
+    Run (*processor, 0);
+    Run (*processor, blockSize);
+    ASSERT_EQ (processor->GetErrors().Get(), 0);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    buffer.setSample (1, 10, -15.81f);
+    processor->Process (buffer);
+    EXPECT_EQ (processor->GetErrors().Get(), quillarbor::Errors::output_too_loud);
+    EXPECT_TRUE (IsSilent (buffer));
+}

@@ -3,9 +3,11 @@
 
 #include "processor/DataFolders.h"
 #include "processor/Errors.h"
+#include "processor/ZelthAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -195,4 +197,28 @@ TEST (DataFolders, UserLocationFollowsXdgConfigHomeWhenAbsolute)
     quillarbor::Errors errors;
     EXPECT_EQ (user_data_folder (&errors), elsewhere.getChildFile ("quillarbor").getChildFile ("zelth"));
     EXPECT_EQ (errors.Get(), 0);
+}
+
+TEST (DataFolders, AnInstanceWithoutAUserFolderWritesNothingBesideTheRoot)
+{
+    TempUserFolder user;
+    ASSERT_TRUE (user.Get().getChildFile ("quillarbor").create()); // a file where the folder belongs
+    const juce::File root ("/");
+    const auto log = root.getChildFile ("zelth.log");
+    const auto settings = root.getChildFile ("zelth.xml");
+    const bool hadLog = log.exists();
+    const bool hadSettings = settings.exists();
+
+    {
+        auto processor = std::make_unique<ZelthAudioProcessor>();
+        EXPECT_NE (processor->GetErrors().Get(), 0); // 5, or 4 after it on a machine without shared data
+        processor->setRateAndBufferSizeDetails (48000, 256);
+        processor->prepareToPlay (48000, 256); // reads the settings again
+        juce::Logger::writeToLog ("a line with nowhere to go");
+    }
+
+    EXPECT_EQ (log.exists(), hadLog);
+    EXPECT_EQ (settings.exists(), hadSettings);
+    // The settings go to the per-user place that JUCE picks without a folder name.
+    EXPECT_TRUE (user.Home().getChildFile (".zelth").getChildFile ("zelth.xml").existsAsFile());
 }

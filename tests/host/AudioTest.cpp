@@ -242,7 +242,12 @@ TEST_F (HostAudio, AnEmptyInputLayoutGoesSilentAndStaysMutedUntilCleared)
     plugin->prepareToPlay (48000, block_size);
     EXPECT_EQ (Rms (Play (*plugin, 48000, 0.2), 0, 4800), 0.0f);
 
+    // Logged once, in this instance's own log file, although many blocks were muted.
     const auto log = user.DataFolder().getChildFile ("zelth.log");
-    if (log.existsAsFile())
-        EXPECT_TRUE (log.loadFileAsString().contains ("Fatal error 1: Unsupported IO configuration"));
+    ASSERT_TRUE (log.existsAsFile());
+    const auto lines = juce::StringArray::fromLines (log.loadFileAsString());
+    int logged = 0;
+    for (const auto& line : lines)
+        logged += line.contains ("Fatal error 1: Unsupported IO configuration") ? 1 : 0;
+    EXPECT_EQ (logged, 1);
 }
