@@ -71,6 +71,9 @@ inline bool uses_stereo_frames (const juce::dsp::AudioBlock<float>& block, int n
 template <typename Body>
 void with_frame_accessors (juce::dsp::AudioBlock<float>& block, int numChannels, Body&& body)
 {
+    // The oversampler hands out an empty block until it is prepared: nothing to read or write.
+    if (block.getNumChannels() == 0 || block.getNumSamples() == 0)
+        return;
     if (uses_stereo_frames (block, numChannels))
         body (stereo_frame_reader { block.getChannelPointer (0), block.getChannelPointer (1) },
               stereo_frame_writer { block.getChannelPointer (0), block.getChannelPointer (1) });
