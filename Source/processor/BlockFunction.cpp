@@ -135,7 +135,10 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         // The oversampler holds buffers for the prepared block size; a longer block from the
         // host is taken in slices of that size rather than overrunning them.
         const auto total = block.getNumSamples();
-        const auto slice = cached_block_size > 0 ? std::min (static_cast<size_t> (cached_block_size), total) : total;
+        // Before any plan the oversampler passes nothing through; a host that prepared with a
+        // block size of 0 got buffers for one sample.
+        const auto capacity = cached_quality == 99 ? total : static_cast<size_t> (std::max (cached_block_size, 1));
+        const auto slice = std::min (capacity, total);
         size_t start = 0;
         do
         {

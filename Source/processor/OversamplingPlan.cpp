@@ -34,7 +34,7 @@ uint64_t setup_oversampling (uint64_t hostRate, int blockSize, int quality,
     }
 
     oversampler.reset();
-    oversampler.initProcessing (static_cast<size_t> (juce::jmax (blockSize, 0)));
+    oversampler.initProcessing (static_cast<size_t> (juce::jmax (blockSize, 1)));
 
     // Halves away from zero; the host is told only when the figure changes.
     processor.setLatencySamples (static_cast<int> (std::lround (oversampler.getLatencyInSamples())));

@@ -413,3 +413,22 @@ TEST_F (BlockFunctionTest, TheOutputCheckAlsoRunsInSteadyBypass)
     EXPECT_EQ (processor->GetErrors().Get(), quillarbor::Errors::output_too_loud);
     EXPECT_TRUE (IsSilent (buffer));
 }
+
+TEST_F (BlockFunctionTest, AHostThatPreparedWithBlockSizeZeroStillGetsFiniteOversampledAudio)
+{
+    // Quality 0 at 44.1 kHz plans one oversampling stage; its buffers must hold at least the
+    // slices the block function hands it.
+    processor->PrepareLikeHost (44100.0, 0);
+    ASSERT_EQ (processor->cached_processing_rate, 88200u);
+    processor->SetParameter ("chorus.mix", 100.0f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int64_t position = 0; position < 4 * 512; position += 512)
+    {
+        FillSignal (buffer, position);
+        processor->Process (buffer);
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < buffer.getNumSamples(); ++j)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, j))) << c << ", " << j;
+    }
+    EXPECT_EQ (processor->GetErrors().Get(), 0);
+}
