@@ -3,8 +3,9 @@
 // hide there are then seen by this process only, and a real installation is left alone even
 // when several test programs run at once. Without it the tests fall back to the real folder
 // and put back what they found (InstalledResources).
-#include <sched.h>
-#include <sys/mount.h>
+#include "PrivateOpt.h"
+
+#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,16 +23,14 @@ struct private_opt_t
         if (mkdtemp (pattern) == nullptr)
             return;
         folder = pattern;
-        // unshare needs a program that has not started any thread yet: this runs before main.
-        if (unshare (CLONE_NEWNS) != 0 || mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return;
-        active = mount (folder.c_str(), "/opt", nullptr, MS_BIND, nullptr) == 0;
+        // This runs before main, while the program still has one thread.
+        active = bind_private_opt (folder);
     }
 
     ~private_opt_t()
     {
         if (active)
-            umount2 ("/opt", MNT_DETACH);
+            unbind_private_opt();
         std::error_code ec;
         if (! folder.empty())
             fs::remove_all (folder, ec);

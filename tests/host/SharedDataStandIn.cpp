@@ -1,7 +1,8 @@
 #include "SharedDataStandIn.h"
 
-#include <sched.h>
-#include <sys/mount.h>
+#include "PrivateOpt.h"
+
+#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,16 +47,13 @@ public:
             start = end + 1;
         }
 
-        // Private to this process: nothing outside sees the replaced /opt.
-        if (unshare (CLONE_NEWNS) != 0 || mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return;
-        active = mount (folder.c_str(), "/opt", nullptr, MS_BIND, nullptr) == 0;
+        active = bind_private_opt (folder);
     }
 
     ~StandIn()
     {
         if (active)
-            umount2 ("/opt", MNT_DETACH);
+            unbind_private_opt();
         std::error_code ec;
         if (! folder.empty())
             fs::remove_all (folder, ec);
