@@ -1,6 +1,7 @@
 // The shared resources as a host sees them: the installed image pack, the image cache shared
 // by the instances of one process, the log file, and a missing pack muting the output.
 #include "PluginHost.h"
+#include "SharedDataStandIn.h"
 
 #include "../assets/InstalledResources.h"
 #include "TempFolder.h"
@@ -15,10 +16,8 @@ namespace
 /** The pack this build drew: build/Resources/zelth.pak, found upward from the bundle. */
 juce::File BuiltPack()
 {
-    for (auto folder = plugin_host::Bundle(); folder.getParentDirectory() != folder; folder = folder.getParentDirectory())
-        if (auto pack = folder.getChildFile ("Resources").getChildFile ("zelth.pak"); pack.existsAsFile())
-            return pack;
-    return {};
+    const auto pack = shared_data_stand_in::BuiltDataFile ("zelth.pak");
+    return pack.empty() ? juce::File() : juce::File (pack.string());
 }
 
 /** Host-side view of the plug-in, described once: describing it makes (and drops) an

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <system_error>
 
 namespace
@@ -23,6 +24,22 @@ std::string DataFiles()
 #endif
 }
 
+std::vector<fs::path> DataFileList()
+{
+    std::vector<fs::path> list;
+    const auto files = DataFiles();
+    for (size_t start = 0; start < files.size();)
+    {
+        auto end = files.find ('|', start);
+        if (end == std::string::npos)
+            end = files.size();
+        if (end > start)
+            list.emplace_back (files.substr (start, end - start));
+        start = end + 1;
+    }
+    return list;
+}
+
 class StandIn
 {
 public:
@@ -35,17 +52,9 @@ public:
         folder = pattern;
         const auto data = folder / "quillarbor" / "zelth";
         fs::create_directories (data, ec);
-        const auto files = DataFiles();
-        for (size_t start = 0; start < files.size();)
-        {
-            auto end = files.find ('|', start);
-            if (end == std::string::npos)
-                end = files.size();
-            const fs::path file = files.substr (start, end - start);
-            if (! file.empty() && fs::is_regular_file (file))
+        for (const auto& file : DataFileList())
+            if (fs::is_regular_file (file))
                 fs::copy_file (file, data / file.filename(), fs::copy_options::overwrite_existing, ec);
-            start = end + 1;
-        }
 
         active = bind_private_opt (folder);
     }
@@ -80,6 +89,14 @@ namespace shared_data_stand_in
 bool Active()
 {
     return Instance().active;
+}
+
+std::filesystem::path BuiltDataFile (const std::string& name)
+{
+    for (const auto& file : DataFileList())
+        if (file.filename() == name)
+            return file;
+    return {};
 }
 
 bool SharedDataAvailable()
