@@ -55,14 +55,7 @@ struct Lifecycle : ::testing::Test
 
     juce::File LogFile() const { return log_file_path (nullptr); }
 
-    long LogCount (const std::string& text) const
-    {
-        const auto log = LogFile().loadFileAsString().toStdString();
-        long count = 0;
-        for (auto at = log.find (text); at != std::string::npos; at = log.find (text, at + text.size()))
-            ++count;
-        return count;
-    }
+    long LogCount (const std::string& text) const { return CountInFile (LogFile(), text); }
 
     const void* PixelsOfUi (int resolution) const
     {

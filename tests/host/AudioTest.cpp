@@ -1,5 +1,6 @@
 // Real audio through the built bundle, as a host runs it: latency per rate and quality,
 // finite and audible output, and the muting of an empty layout.
+#include "HostSettings.h"
 #include "PluginHost.h"
 #include "SharedDataStandIn.h"
 #include "TempFolder.h"
@@ -32,15 +33,9 @@ void PumpMessagesUntil (const std::function<bool()>& done, int milliseconds = 20
             juce::Thread::sleep (1);
 }
 
-/** Writes the settings file the plug-in reads at prepare. */
 void WriteQuality (const TempUserFolder& user, int quality)
 {
-    juce::XmlElement root ("PROPERTIES");
-    auto* value = root.createNewChildElement ("VALUE");
-    value->setAttribute ("name", "quality");
-    value->setAttribute ("val", quality);
-    user.DataFolder().createDirectory();
-    ASSERT_TRUE (root.writeTo (user.DataFolder().getChildFile ("zelth.xml")));
+    ASSERT_TRUE (WriteQualitySetting (user, quality));
 }
 
 /** The latency of an oversampler with the plug-in's stage table, as JUCE computes it. */

@@ -1,6 +1,7 @@
 // The block function's cost as a host pays it, through the VST3 wrapper of the built bundle.
 // Not a test: disabled by default; run it with
 //   build/zelth_host_tests_artefacts/Release/zelth_host_tests --gtest_also_run_disabled_tests --gtest_filter='HostBenchmark.*'
+#include "HostSettings.h"
 #include "PluginHost.h"
 #include "SharedDataStandIn.h"
 #include "TempFolder.h"
@@ -14,16 +15,6 @@
 namespace
 {
 constexpr int block_size = 512;
-
-void WriteQuality (const TempUserFolder& user, int quality)
-{
-    juce::XmlElement root ("PROPERTIES");
-    auto* value = root.createNewChildElement ("VALUE");
-    value->setAttribute ("name", "quality");
-    value->setAttribute ("val", quality);
-    user.DataFolder().createDirectory();
-    root.writeTo (user.DataFolder().getChildFile ("zelth.xml"));
-}
 } // namespace
 
 TEST (HostBenchmark, DISABLED_ProcessBlockThroughTheBundle)
@@ -36,7 +27,7 @@ TEST (HostBenchmark, DISABLED_ProcessBlockThroughTheBundle)
         for (int quality : { 0, 1, 2 })
         {
             TempUserFolder user;
-            WriteQuality (user, quality);
+            WriteQualitySetting (user, quality);
             auto plugin = plugin_host::Load (rate, block_size);
             ASSERT_NE (plugin, nullptr);
             plugin->setRateAndBufferSizeDetails (rate, block_size);

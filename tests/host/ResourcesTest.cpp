@@ -4,6 +4,7 @@
 #include "SharedDataStandIn.h"
 
 #include "../assets/InstalledResources.h"
+#include "LogCapture.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -72,14 +73,7 @@ struct HostResources : ::testing::Test
 
     juce::File LogFile() const { return home.DataFolder().getChildFile ("zelth.log"); }
 
-    long LogCount (const std::string& text) const
-    {
-        const auto log = LogFile().loadFileAsString().toStdString();
-        long count = 0;
-        for (auto at = log.find (text); at != std::string::npos; at = log.find (text, at + text.size()))
-            ++count;
-        return count;
-    }
+    long LogCount (const std::string& text) const { return CountInFile (LogFile(), text); }
 
     TempUserFolder home;
     InstalledResources resources;

@@ -20,3 +20,13 @@ protected:
 private:
     juce::Logger* previous;
 };
+
+/** How often `text` occurs in a file (a log file, say); 0 for a missing file. */
+inline long CountInFile (const juce::File& file, const std::string& text)
+{
+    const auto content = file.loadFileAsString().toStdString();
+    long count = 0;
+    for (auto at = content.find (text); at != std::string::npos; at = content.find (text, at + text.size()))
+        ++count;
+    return count;
+}
