@@ -72,7 +72,8 @@ void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, 
         float dryL[chunk], dryR[chunk], mix[chunk];
         // Wet frames only, packed: the ensembles advance only on them.
         float drivenL[chunk], drivenR[chunk], noise[chunk], blend[chunk], grit[chunk], mode[chunk], mono[chunk];
-        float wet0L[chunk], wet0R[chunk], wet1L[chunk], wet1R[chunk];
+        // Per wet frame: ensemble 0 left and right, ensemble 1 left and right.
+        float wetPairs[chunk * 4];
 
         for (int first = 0; first < numSamples; first += chunk)
         {
@@ -109,8 +110,7 @@ void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, 
             }
             random.setSeed (noiseSource.seed);
 
-            ensemble0.ProcessBlock ({ drivenL, drivenR, noise, blend, grit, wet0L, wet0R }, wetCount);
-            ensemble1.ProcessBlock ({ drivenL, drivenR, noise, blend, grit, wet1L, wet1R }, wetCount);
+            quillarbor::Ensemble::ProcessPairBlock (ensemble0, ensemble1, { drivenL, drivenR, noise, blend, grit, wetPairs }, wetCount);
 
             int j = 0;
             for (int k = 0; k < count; ++k)
@@ -120,7 +120,8 @@ void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, 
                 if (mix[k] > 1e-5f)
                 {
                     const float w = mode[j];
-                    Frame wet { wet0L[j] + (wet1L[j] - wet0L[j]) * w, wet0R[j] + (wet1R[j] - wet0R[j]) * w };
+                    const float* e = wetPairs + 4 * j;
+                    Frame wet { e[0] + (e[2] - e[0]) * w, e[1] + (e[3] - e[1]) * w };
 
                     // The faulty output jack: both sides carry the difference signal.
                     const float im = mono[j];
