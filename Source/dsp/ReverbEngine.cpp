@@ -5,7 +5,9 @@
 #include "dsp/SimdLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace quillarbor
 {
@@ -153,7 +155,10 @@ void ReverbEngine::SendStageBlock (const float* inL, const float* inR, const rev
         level[k] = input_follower.Track (inL[i], inR[i]);
     }
 
-    // Blend, duck and send, and where the tone filter stands: across the frames.
+    // Blend, duck and send, and where the tone filter stands: across the frames. The
+    // position is worked out again only when its two controls change (every few frames).
+    uint32_t lastSize = 0, lastTone = 0;
+    float lastPosition = 0.0f;
     for (int i = 0; i < numFrames; ++i)
     {
         const auto k = static_cast<size_t> (i);
@@ -167,8 +172,15 @@ void ReverbEngine::SendStageBlock (const float* inL, const float* inR, const rev
         outR[i] = xR * duck * controls.send[i];
         const float size = controls.size[i];
         const float toneControl = controls.tone_control[i];
-        const float mid = 0.25f + 0.5f * (0.7f * size + toneControl * ((0.1f + 0.9f * size) - 0.7f * size));
-        position[k] = lerp3 (0.0f, mid, 1.0f, toneControl);
+        const auto sizeBits = std::bit_cast<uint32_t> (size), toneBits = std::bit_cast<uint32_t> (toneControl);
+        if (i == 0 || sizeBits != lastSize || toneBits != lastTone)
+        {
+            const float mid = 0.25f + 0.5f * (0.7f * size + toneControl * ((0.1f + 0.9f * size) - 0.7f * size));
+            lastPosition = lerp3 (0.0f, mid, 1.0f, toneControl);
+            lastSize = sizeBits;
+            lastTone = toneBits;
+        }
+        position[k] = lastPosition;
     }
 
     // Tone filter, high-rate shelf, narrowing and the two all-passes, frame by frame: the
@@ -203,7 +215,9 @@ void ReverbEngine::SendStageBlock (const float* inL, const float* inR, const rev
 
     for (int i = 0; i < numFrames; ++i)
     {
-        if (tone.SetPosition (position[static_cast<size_t> (i)]))
+        // Setting the position the previous frame set changes nothing.
+        if ((i == 0 || std::bit_cast<uint32_t> (position[static_cast<size_t> (i)]) != std::bit_cast<uint32_t> (position[static_cast<size_t> (i - 1)]))
+            && tone.SetPosition (position[static_cast<size_t> (i)]))
             loadToneCoefs();
         __m128 f = toneLanes.Step (_mm_unpacklo_ps (_mm_set_ss (outL[i]), _mm_set_ss (outR[i])));
         if (highRate)
