@@ -119,7 +119,7 @@ struct shared_heads
         // Read positions are never negative, so truncating to int32 is the unsigned truncation.
         readIndex = _mm_cvttps_epi32 (read_pos);
         const __m128 frac = _mm_sub_ps (read_pos, _mm_cvtepi32_ps (readIndex));
-        alignas (16) int32_t at[4];
+        alignas (16) uint32_t at[4];
         _mm_store_si128 (reinterpret_cast<__m128i*> (at), readIndex);
 
         __m128 lower, upper;
@@ -142,7 +142,7 @@ struct shared_heads
             for (int i = 0; i < 4; ++i)
             {
                 a[i] = samples[i][at[i]];
-                b[i] = samples[i][at[i] + 1 == length ? 0 : at[i] + 1];
+                b[i] = samples[i][at[i] + 1 == static_cast<uint32_t> (length) ? 0 : at[i] + 1];
             }
             lower = _mm_load_ps (a);
             upper = _mm_load_ps (b);
@@ -275,8 +275,25 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
         const float* grit = frames.grit + done;
         const float* blend = frames.tone_blend + done;
 
-        // What each line is fed: the input pair with each model's share of the noise.
-        for (int k = 0; k < count; ++k)
+        // What each line is fed: the input pair with each model's share of the noise, four
+        // frames at a time (a frame without grit keeps its input as it is).
+        int k = 0;
+        for (; k + 4 <= count; k += 4)
+        {
+            const __m128 l = _mm_loadu_ps (left + k), r = _mm_loadu_ps (right + k);
+            const __m128 n = _mm_loadu_ps (noise + k), g = _mm_loadu_ps (grit + k);
+            const __m128 on = _mm_cmpgt_ps (g, _mm_set1_ps (1e-5f));
+            const __m128 x0 = _mm_mul_ps (_mm_mul_ps (n, _mm_set1_ps (level0)), g);
+            const __m128 x1 = _mm_mul_ps (_mm_mul_ps (n, _mm_set1_ps (level1)), g);
+            const auto pick = [on] (__m128 with, __m128 without) noexcept { return _mm_or_ps (_mm_and_ps (on, with), _mm_andnot_ps (on, without)); };
+            const __m128 l1 = pick (_mm_add_ps (l, x1), l), r1 = pick (_mm_add_ps (r, x1), r);
+            _mm_storeu_ps (inL0 + k, pick (_mm_add_ps (l, x0), l));
+            _mm_storeu_ps (inR0 + k, pick (_mm_add_ps (r, x0), r));
+            _mm_storeu_ps (inL1 + k, l1);
+            _mm_storeu_ps (inR1 + k, r1);
+            _mm_storeu_ps (inM1 + k, _mm_mul_ps (_mm_add_ps (l1, r1), _mm_set1_ps (0.5f)));
+        }
+        for (; k < count; ++k)
         {
             float l0 = left[k], r0 = right[k], l1 = left[k], r1 = right[k];
             if (grit[k] > 1e-5f)
@@ -303,7 +320,7 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
         const auto startHeads0 = heads0;
         const auto startHeads1 = heads1;
         __m128i first0 {}, first1 {}, last0 {}, last1 {};
-        for (int k = 0; k < count; ++k)
+        for (k = 0; k < count; ++k)
         {
             _mm_store_ps (reads0[k], heads0.AdvanceAndRead (nextSpeeds0(), last0));
             _mm_store_ps (reads1[k], heads1.AdvanceAndRead (nextSpeeds1(), last1));
@@ -340,7 +357,7 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
             heads0 = startHeads0;
             heads1 = startHeads1;
             __m128i unused;
-            for (int k = 0; k < count; ++k)
+            for (k = 0; k < count; ++k)
             {
                 _mm_store_ps (reads0[k], heads0.AdvanceAndRead (nextSpeeds0(), unused));
                 _mm_store_ps (reads1[k], heads1.AdvanceAndRead (nextSpeeds1(), unused));
@@ -357,7 +374,7 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
         const __m128 negateLane1 = _mm_castsi128_ps (_mm_setr_epi32 (0, static_cast<int32_t> (0x80000000u), 0, 0));
         const __m128 two = _mm_set1_ps (2.0f);
         float* out = frames.outputs + 4 * done;
-        for (int k = 0; k < count; ++k)
+        for (k = 0; k < count; ++k)
         {
             // Model 0: d0 + d1 and d2 + d3.
             const __m128 d = _mm_load_ps (reads0[k]);
