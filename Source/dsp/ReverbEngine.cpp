@@ -142,18 +142,22 @@ void ReverbEngine::SendStageBlock (const float* inL, const float* inR, const rev
     auto& level = scratch_level;
     auto& position = scratch_position;
 
-    // Modulated pre-delay and input level, frame by frame.
-    const bool knownModulator = pre_modulator.SineOn() && pre_modulator.TriangleOn() && ! pre_modulator.Clipped();
-    for (int i = 0; i < numFrames; ++i)
+    // Modulated pre-delay, over the block or frame by frame, and the input level.
+    if (! PreDelayBlock (inL, inR, numFrames, dL.data(), dR.data()))
     {
-        const auto k = static_cast<size_t> (i);
-        const auto speed = static_cast<float> (knownModulator ? pre_modulator.NextKnown<true, true, false>() : pre_modulator.Next());
-        pre_lines.left.Advance (speed);
-        pre_lines.right.Advance (speed);
-        dL[k] = pre_lines.left.Tick (inL[i]);
-        dR[k] = pre_lines.right.Tick (inR[i]);
-        level[k] = input_follower.Track (inL[i], inR[i]);
+        const bool knownModulator = pre_modulator.SineOn() && pre_modulator.TriangleOn() && ! pre_modulator.Clipped();
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto k = static_cast<size_t> (i);
+            const auto speed = static_cast<float> (knownModulator ? pre_modulator.NextKnown<true, true, false>() : pre_modulator.Next());
+            pre_lines.left.Advance (speed);
+            pre_lines.right.Advance (speed);
+            dL[k] = pre_lines.left.Tick (inL[i]);
+            dR[k] = pre_lines.right.Tick (inR[i]);
+        }
     }
+    for (int i = 0; i < numFrames; ++i)
+        level[static_cast<size_t> (i)] = input_follower.Track (inL[i], inR[i]);
 
     // Blend, duck and send, and where the tone filter stands: across the frames. The
     // position is worked out again only when its two controls change (every few frames).
@@ -248,6 +252,76 @@ void ReverbEngine::SendStageBlock (const float* inL, const float* inR, const rev
         outR[i] = w.right;
     }
 #endif
+}
+
+bool ReverbEngine::PreDelayBlock (const float* inL, const float* inR, int numFrames, float* outL, float* outR) noexcept
+{
+    DelayLine& left = pre_lines.left;
+    DelayLine& right = pre_lines.right;
+    const auto heads = left.Heads();
+    const auto rightHeads = right.Heads();
+    const uint32_t length = left.Length();
+    if (length != right.Length() || std::bit_cast<uint32_t> (heads.read_pos) != std::bit_cast<uint32_t> (rightHeads.read_pos)
+        || heads.read_index != rightHeads.read_index || heads.next_index != rightHeads.next_index
+        || std::bit_cast<uint32_t> (heads.frac) != std::bit_cast<uint32_t> (rightHeads.frac) || heads.write_index != rightHeads.write_index)
+        return false;
+    // Reads may run ahead of writes only while the head moves forward, by less than a line.
+    if (static_cast<int64_t> (numFrames) + 2 > static_cast<int64_t> (length)
+        || ! (pre_modulator.SineDepth() + pre_modulator.TriangleDepth() * 0.5 < 0.5))
+        return false;
+
+    uint32_t readIndex[max_block_frames], nextIndex[max_block_frames];
+    float frac[max_block_frames];
+    const EnsModulator startModulator = pre_modulator;
+    const bool knownModulator = pre_modulator.SineOn() && pre_modulator.TriangleOn() && ! pre_modulator.Clipped();
+    const float lengthF = left.LengthF();
+    float pos = heads.read_pos;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        // DelayLine::Advance, once for both lines.
+        pos += static_cast<float> (knownModulator ? pre_modulator.NextKnown<true, true, false>() : pre_modulator.Next());
+        if (pos >= lengthF)
+            pos -= lengthF;
+        const auto r = static_cast<uint32_t> (pos);
+        readIndex[i] = r;
+        nextIndex[i] = r + 1 == length ? 0 : r + 1;
+        frac[i] = pos - static_cast<float> (r);
+    }
+
+    // No read may touch a slot this block writes: the first and last reads lie at least a
+    // block ahead of the write head and short of it, and the reads between them in order.
+    const uint32_t w = heads.write_index;
+    const auto fromWrite = [&] (uint32_t r) noexcept { return r >= w ? r - w : r + length - w; };
+    const uint32_t from = fromWrite (readIndex[0]), to = fromWrite (readIndex[numFrames - 1]);
+    const auto count = static_cast<uint32_t> (numFrames);
+    if (from < count || from > length - 2 || to > length - 2 || to < from)
+    {
+        pre_modulator = startModulator;
+        return false;
+    }
+
+    const float* bufferL = left.Samples();
+    const float* bufferR = right.Samples();
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float a = bufferL[readIndex[i]];
+        outL[i] = a + (bufferL[nextIndex[i]] - a) * frac[i];
+        const float b = bufferR[readIndex[i]];
+        outR[i] = b + (bufferR[nextIndex[i]] - b) * frac[i];
+    }
+
+    // DelayLine::Tick's writes, for the whole block.
+    const uint32_t first = std::min (count, length - w);
+    std::copy (inL, inL + first, left.Samples() + w);
+    std::copy (inL + first, inL + numFrames, left.Samples());
+    std::copy (inR, inR + first, right.Samples() + w);
+    std::copy (inR + first, inR + numFrames, right.Samples());
+    const uint32_t written = w + count >= length ? w + count - length : w + count;
+
+    const DelayLine::heads_t moved { pos, readIndex[numFrames - 1], nextIndex[numFrames - 1], frac[numFrames - 1], written };
+    left.SetHeads (moved);
+    right.SetHeads (moved);
+    return true;
 }
 
 float ReverbEngine::TankFeedStage (float& wL, float& wR) noexcept
