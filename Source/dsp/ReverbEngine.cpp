@@ -466,6 +466,7 @@ void ReverbEngine::OutputStageBlock (const float* inL, const float* inR, const f
 {
     // The ducking level frame by frame, on a local copy of the follower.
     auto& level = scratch_level;
+    const float* levelValues = level.data();
     EnvelopeFollower follower = duck_follower;
     for (int i = 0; i < numFrames; ++i)
         level[static_cast<size_t> (i)] = follower.Track (inL[i], inR[i]);
@@ -474,7 +475,43 @@ void ReverbEngine::OutputStageBlock (const float* inL, const float* inR, const f
     // Tank blend, output gain and ducking across the frames; the quiet count from where the
     // last loud frame was, as counting frame by frame would leave it.
     int lastLoud = -1;
-    for (int i = 0; i < numFrames; ++i)
+    int i = 0;
+#if QUILLARBOR_SIMD
+    {
+        // Four frames at a time; the selects give what the scalar branches give, NaN included.
+        const auto select = [] (__m128 mask, __m128 a, __m128 b) noexcept { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); };
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        for (; i + 4 <= numFrames; i += 4)
+        {
+            const __m128 intensity = _mm_loadu_ps (controls.intensity + i);
+            const __m128 size = _mm_loadu_ps (controls.size + i);
+            const __m128 b = _mm_mul_ps (_mm_set1_ps (0.8f), intensity);
+            const __m128 l = _mm_loadu_ps (sL + i), r = _mm_loadu_ps (sR + i);
+            const __m128 tL = _mm_add_ps (l, _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (0.95f), _mm_loadu_ps (t0 + i)), l), b));
+            const __m128 tR = _mm_add_ps (r, _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (0.95f), _mm_loadu_ps (t1 + i)), r), b));
+
+            // OutputGain.
+            const __m128 fade = _mm_mul_ps (_mm_set1_ps (40.0f), _mm_sub_ps (one, size));
+            const __m128 fadeClamped = select (_mm_cmplt_ps (fade, zero), zero, select (_mm_cmpgt_ps (fade, one), one, fade));
+            const __m128 h = _mm_mul_ps (_mm_mul_ps (fadeClamped, _mm_add_ps (_mm_set1_ps (0.84f), _mm_mul_ps (_mm_set1_ps (1.12f - 0.84f), intensity))),
+                                         _mm_add_ps (one, _mm_mul_ps (_mm_set1_ps (1.4f - 1.0f), size)));
+
+            const __m128 quiet = _mm_cmplt_ps (_mm_add_ps (_mm_and_ps (tL, absMask), _mm_and_ps (tR, absMask)), _mm_set1_ps (quiet_threshold));
+            const int loud = ~_mm_movemask_ps (quiet) & 0xf;
+            if (loud != 0)
+                lastLoud = i + (loud >= 8 ? 3 : loud >= 4 ? 2 : loud >= 2 ? 1 : 0);
+
+            // clamp (v, lo, hi) is min (hi, max (lo, v)): max_ps (v, lo) and min_ps (m, hi).
+            const __m128 frameLevel = _mm_min_ps (_mm_max_ps (_mm_loadu_ps (levelValues + i), zero), one);
+            const __m128 duck = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), _mm_loadu_ps (controls.duck_amount + i)), frameLevel), zero), one);
+            const __m128 d = _mm_sub_ps (one, _mm_mul_ps (_mm_set1_ps (0.95f), duck));
+            _mm_storeu_ps (outL + i, _mm_mul_ps (_mm_mul_ps (h, tL), d));
+            _mm_storeu_ps (outR + i, _mm_mul_ps (_mm_mul_ps (h, tR), d));
+        }
+    }
+#endif
+    for (; i < numFrames; ++i)
     {
         const float intensity = controls.intensity[i];
         const float b = 0.8f * intensity;
