@@ -10,6 +10,7 @@
 #include "dsp/ModulatorLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace quillarbor
@@ -249,6 +250,10 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
     const __m128 gainSpan0 = _mm_sub_ps (gainHalf, gain0);
     const __m128 gainSpan1 = _mm_sub_ps (gainHalf, gain1);
 
+    // The tone blend of the last gain worked out, its broadcast and the gain.
+    uint32_t gainBlendBits = std::bit_cast<uint32_t> (frames.tone_blend[0]) ^ 1u;
+    __m128 o = _mm_setzero_ps(), gain = _mm_setzero_ps();
+
     constexpr int chunk = 64;
     alignas (16) float reads0[chunk][4], reads1[chunk][4];
     float inL0[chunk], inR0[chunk], inL1[chunk], inR1[chunk], inM1[chunk];
@@ -392,12 +397,18 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
             const __m128 b = _mm_shuffle_ps (s3, s2, _MM_SHUFFLE (3, 2, 1, 0)); // chain B of each model
             const __m128 w = _mm_shuffle_ps (s2, s3, _MM_SHUFFLE (3, 2, 1, 0)); // chain A (model 0), chain C (model 3)
 
-            const __m128 o = _mm_set1_ps (blend[k]);
-            const __m128 oo = _mm_add_ps (o, o);
-            const __m128 low = _mm_add_ps (gain0, _mm_mul_ps (gainSpan0, oo));
-            const __m128 high = _mm_add_ps (gain1, _mm_mul_ps (gainSpan1, _mm_sub_ps (two, oo)));
-            const __m128 below = _mm_cmplt_ps (o, half);
-            const __m128 gain = _mm_or_ps (_mm_and_ps (below, low), _mm_andnot_ps (below, high));
+            // The tone blend moves every few frames: the gain follows it only then.
+            const uint32_t blendBits = std::bit_cast<uint32_t> (blend[k]);
+            if (blendBits != gainBlendBits)
+            {
+                gainBlendBits = blendBits;
+                o = _mm_set1_ps (blend[k]);
+                const __m128 oo = _mm_add_ps (o, o);
+                const __m128 low = _mm_add_ps (gain0, _mm_mul_ps (gainSpan0, oo));
+                const __m128 high = _mm_add_ps (gain1, _mm_mul_ps (gainSpan1, _mm_sub_ps (two, oo)));
+                const __m128 below = _mm_cmplt_ps (o, half);
+                gain = _mm_or_ps (_mm_and_ps (below, low), _mm_andnot_ps (below, high));
+            }
             _mm_storeu_ps (out + 4 * k, _mm_mul_ps (_mm_add_ps (b, _mm_mul_ps (_mm_sub_ps (w, b), o)), gain));
         }
     }
