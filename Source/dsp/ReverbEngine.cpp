@@ -432,28 +432,60 @@ void ReverbEngine::ProcessBlock (const float* inL, const float* inR, float* outL
 void ReverbEngine::TankFeedStageBlock (float* wL, float* wR, float* feed, int numFrames) noexcept
 {
 #if QUILLARBOR_SIMD
-    // The low shelf steps both channels in SIMD lanes; the two mono sections follow in
-    // scalar code on local copies, so their history stays in registers.
+    // The three sections in one four-lane step, a frame apart: step t runs the low shelf on
+    // frame t (lanes 0-1), the darkening shelf on frame t - 1's mono sum (lane 2) and the
+    // high-pass on frame t - 2's darkened sum (lane 3). The steps at the ends, where a lane
+    // has no frame, keep that lane's history as it was.
     simd::biquad_lane_layout layout;
     layout.PutStereo (0, low_shelf);
-    auto shelf = layout.Load();
-    MonoBiquad darken = tank_shelf;
-    MonoBiquad highpass = tank_highpass;
-    const float g = high_rate_gain;
-    for (int i = 0; i < numFrames; ++i)
+    layout.PutMono (2, tank_shelf);
+    layout.PutMono (3, tank_highpass);
+    auto sections = layout.Load();
+    const __m128 g = _mm_set1_ps (high_rate_gain);
+    const __m128 share = _mm_set1_ps (0.1f);
+    __m128 carry = _mm_setzero_ps(); // lane 2: frame t - 1's sum; lane 3: frame t - 2's darkened sum
+    for (int t = 0; t < numFrames + 2; ++t)
     {
-        const __m128 y = shelf.Step (_mm_unpacklo_ps (_mm_set_ss (wL[i]), _mm_set_ss (wR[i])));
-        const float yL = simd::lane0 (y), yR = simd::lane1 (y);
-        const float sL = (yL + (yR - yL) * 0.1f) * g;
-        const float sR = (yR + (yL - yR) * 0.1f) * g;
-        wL[i] = sL;
-        wR[i] = sR;
-        feed[i] = highpass.Process (darken.Process (sL + sR));
+        const __m128 pair = t < numFrames ? _mm_unpacklo_ps (_mm_set_ss (wL[t]), _mm_set_ss (wR[t])) : _mm_setzero_ps();
+        const __m128 in = _mm_shuffle_ps (pair, carry, _MM_SHUFFLE (3, 2, 1, 0));
+        __m128 y;
+        if (t >= 2 && t < numFrames)
+        {
+            y = sections.Step (in);
+        }
+        else
+        {
+            alignas (16) const int32_t active[4] { t < numFrames ? -1 : 0, t < numFrames ? -1 : 0,
+                                                   t >= 1 && t <= numFrames ? -1 : 0, t >= 2 ? -1 : 0 };
+            const __m128 on = _mm_load_ps (reinterpret_cast<const float*> (active));
+            const auto keep = [on] (__m128 now, __m128 before) noexcept { return _mm_or_ps (_mm_and_ps (on, now), _mm_andnot_ps (on, before)); };
+            const auto before = sections;
+            y = sections.Step (in);
+            sections.x1 = keep (sections.x1, before.x1);
+            sections.x2 = keep (sections.x2, before.x2);
+            sections.y1 = keep (sections.y1, before.y1);
+            sections.y2 = keep (sections.y2, before.y2);
+        }
+
+        // Cross-feed and gain of the shelf's pair: (y + (other - y) x 0.1) x g per channel.
+        const __m128 other = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 2, 0, 1));
+        const __m128 sums = _mm_mul_ps (_mm_add_ps (y, _mm_mul_ps (_mm_sub_ps (other, y), share)), g);
+        if (t < numFrames)
+        {
+            wL[t] = simd::lane0 (sums);
+            wR[t] = simd::lane1 (sums);
+        }
+        if (t >= 2)
+            feed[t - 2] = simd::lane3 (y);
+        // sL + sR into lane 2 and the darkened sum into lane 3 for the next step.
+        const __m128 mono = _mm_add_ss (sums, _mm_shuffle_ps (sums, sums, _MM_SHUFFLE (1, 1, 1, 1)));
+        const __m128 next = _mm_move_ss (y, mono);
+        carry = _mm_shuffle_ps (next, next, _MM_SHUFFLE (2, 0, 1, 0));
     }
-    layout.Store (shelf);
+    layout.Store (sections);
     layout.TakeStereo (0, low_shelf);
-    tank_shelf = darken;
-    tank_highpass = highpass;
+    layout.TakeMono (2, tank_shelf);
+    layout.TakeMono (3, tank_highpass);
 #else
     for (int i = 0; i < numFrames; ++i)
         feed[i] = TankFeedStage (wL[i], wR[i]);
