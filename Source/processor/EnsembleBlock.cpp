@@ -82,6 +82,9 @@ void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, 
         return;
 
     numSamples = std::min (numSamples, static_cast<int> (block.getNumSamples()));
+    // A block without channels (an oversampler not yet prepared hands one out) has nothing to process.
+    if (block.getNumChannels() == 0)
+        return;
 
     // Slower smoothing at the oversampled rates, so the glide time stays similar.
     const float c = sampleRate < 88000 ? 0.001f : 0.0002f;
