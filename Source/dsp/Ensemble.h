@@ -71,8 +71,8 @@ public:
             (this->*block_kernel) (frames, numFrames);
     }
 
-    /** The same as first.ProcessBlock and second.ProcessBlock over the same frames, with
-        exactly the same results. For the product's pair (model 1978-A first, 1974-S second)
+    /** For two distinct ensembles: the same as first.ProcessBlock and second.ProcessBlock
+        over the same frames, with exactly the same results. For the product's pair (model 1978-A first, 1974-S second)
         both run in one pass: their filter sections side by side in four lanes and each
         chunk of frames stage by stage. */
     static void ProcessPairBlock (Ensemble& first, Ensemble& second, const ensemble_pair_frames_t& frames, int numFrames) noexcept;
