@@ -24,6 +24,19 @@ struct ensemble_frames_t
     float* out_right;
 };
 
+/** A block of frames for Ensemble::ProcessPairBlock: the input pair, one noise sample and the
+    tone blend and grit of every frame, and where the two ensembles' outputs go: four floats
+    per frame (first left, first right, second left, second right). */
+struct ensemble_pair_frames_t
+{
+    const float* left;
+    const float* right;
+    const float* noise;
+    const float* tone_blend;
+    const float* grit;
+    float* outputs;
+};
+
 /** One running ensemble-chorus model at one sample rate: modulated delay lines routed from
     the input pair into a wet pair, chain A, then chain B (tone blend 0) and chain C (tone
     blend 1) cross-faded by the tone blend, with a per-blend output gain.
@@ -57,6 +70,12 @@ public:
         if (numFrames > 0)
             (this->*block_kernel) (frames, numFrames);
     }
+
+    /** For two distinct ensembles: the same as first.ProcessBlock and second.ProcessBlock
+        over the same frames, with exactly the same results. For the product's pair (model 1978-A first, 1974-S second)
+        both run in one pass: their filter sections side by side in four lanes and each
+        chunk of frames stage by stage. */
+    static void ProcessPairBlock (Ensemble& first, Ensemble& second, const ensemble_pair_frames_t& frames, int numFrames) noexcept;
 
     /** Clears delay buffers and filter histories; heads, phases and settings stay. */
     void Reset() noexcept;
@@ -92,6 +111,8 @@ private:
     audioframe_any_t<float> Silence (const audioframe_any_t<float>& in, float noise) noexcept;
     template <int id>
     void ProcessModelBlock (const ensemble_frames_t& frames, int numFrames) noexcept;
+    /** ProcessPairBlock for the product's pair (checked by the caller). */
+    static void ProcessProductPair (Ensemble& first, Ensemble& second, const ensemble_pair_frames_t& frames, int numFrames) noexcept;
     /** The block form of any frame kernel, one frame at a time. */
     template <Kernel frameKernel>
     void ProcessFrames (const ensemble_frames_t& frames, int numFrames) noexcept;

@@ -20,6 +20,10 @@ struct modulator_pair
 {
     __m128d sine_depth, triangle_depth, sine_increment, triangle_increment;
     __m128d sine_phase, triangle_phase, low, high;
+    /** The sine table entries last read and where (at these rates the entries change only
+        every few hundred samples); -1 before the first read. */
+    __m128i table_index = _mm_setr_epi32 (-1, -1, 0, 0);
+    __m128 table_lower = _mm_setzero_ps(), table_upper = _mm_setzero_ps();
 
     void Load (const EnsModulator& a, const EnsModulator* b) noexcept
     {
@@ -47,6 +51,7 @@ struct modulator_pair
         triangle_phase = _mm_load_pd (v[5]);
         low = _mm_load_pd (v[6]);
         high = _mm_load_pd (v[7]);
+        table_index = _mm_setr_epi32 (-1, -1, 0, 0);
     }
 
     void Store (EnsModulator& a, EnsModulator* b) const noexcept
@@ -70,11 +75,16 @@ struct modulator_pair
         {
             const __m128d scaled = _mm_mul_pd (sine_phase, _mm_set1_pd (512.0));
             const __m128i k = _mm_cvttpd_epi32 (scaled);
-            const int k0 = _mm_cvtsi128_si32 (k);
-            const int k1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (k, _MM_SHUFFLE (1, 1, 1, 1)));
-            const float* table = sine_table_512.data();
-            const __m128 lower = _mm_setr_ps (table[k0 & 511], table[k1 & 511], 0.0f, 0.0f);
-            const __m128 upper = _mm_setr_ps (table[(k0 + 1) & 511], table[(k1 + 1) & 511], 0.0f, 0.0f);
+            if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (k, table_index)) != 0xffff)
+            {
+                const int k0 = _mm_cvtsi128_si32 (k);
+                const int k1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (k, _MM_SHUFFLE (1, 1, 1, 1)));
+                const float* table = sine_table_512.data();
+                table_lower = _mm_setr_ps (table[k0 & 511], table[k1 & 511], 0.0f, 0.0f);
+                table_upper = _mm_setr_ps (table[(k0 + 1) & 511], table[(k1 + 1) & 511], 0.0f, 0.0f);
+                table_index = k;
+            }
+            const __m128 lower = table_lower, upper = table_upper;
             const __m128 frac = _mm_cvtpd_ps (_mm_sub_pd (scaled, _mm_cvtepi32_pd (k)));
             const __m128 value = _mm_add_ps (lower, _mm_mul_ps (_mm_sub_ps (upper, lower), frac));
             speed = _mm_add_pd (speed, _mm_mul_pd (sine_depth, _mm_cvtps_pd (value)));

@@ -272,8 +272,11 @@ void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, 
         for (int i = 0; i < n; ++i)
         {
             const auto k = static_cast<size_t> (i);
-            const auto offset = static_cast<uint64_t> (modulation[i]);
-            const float frac = modulation[i] - static_cast<float> (offset);
+            // A run's modulation lies in [0, 2e6] (RunLimit), where going through int64 converts
+            // exactly as going through uint64, without the unsigned conversion's range tests.
+            const auto whole = static_cast<int64_t> (modulation[i]);
+            const auto offset = static_cast<uint64_t> (whole);
+            const float frac = modulation[i] - static_cast<float> (whole);
             const uint64_t at = ap.read_index + static_cast<uint64_t> (i) + offset;
             const float a = ap.buffer[at & ap.mask];
             const float b = ap.buffer[(at + 1) & ap.mask];

@@ -84,7 +84,7 @@ public:
     int32_t counter = 0;
 
     /** The most frames one stage-by-stage run takes. */
-    static constexpr int max_run = 64;
+    static constexpr int max_run = 128;
 
 private:
     /** How many frames the next run may take: no read of the run may reach a sample the run

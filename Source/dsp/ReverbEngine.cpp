@@ -5,7 +5,9 @@
 #include "dsp/SimdLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace quillarbor
 {
@@ -140,20 +142,27 @@ void ReverbEngine::SendStageBlock (const float* inL, const float* inR, const rev
     auto& level = scratch_level;
     auto& position = scratch_position;
 
-    // Modulated pre-delay and input level, frame by frame.
-    const bool knownModulator = pre_modulator.SineOn() && pre_modulator.TriangleOn() && ! pre_modulator.Clipped();
-    for (int i = 0; i < numFrames; ++i)
+    // Modulated pre-delay, over the block or frame by frame, and the input level.
+    if (! PreDelayBlock (inL, inR, numFrames, dL.data(), dR.data()))
     {
-        const auto k = static_cast<size_t> (i);
-        const auto speed = static_cast<float> (knownModulator ? pre_modulator.NextKnown<true, true, false>() : pre_modulator.Next());
-        pre_lines.left.Advance (speed);
-        pre_lines.right.Advance (speed);
-        dL[k] = pre_lines.left.Tick (inL[i]);
-        dR[k] = pre_lines.right.Tick (inR[i]);
-        level[k] = input_follower.Track (inL[i], inR[i]);
+        const bool knownModulator = pre_modulator.SineOn() && pre_modulator.TriangleOn() && ! pre_modulator.Clipped();
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto k = static_cast<size_t> (i);
+            const auto speed = static_cast<float> (knownModulator ? pre_modulator.NextKnown<true, true, false>() : pre_modulator.Next());
+            pre_lines.left.Advance (speed);
+            pre_lines.right.Advance (speed);
+            dL[k] = pre_lines.left.Tick (inL[i]);
+            dR[k] = pre_lines.right.Tick (inR[i]);
+        }
     }
+    for (int i = 0; i < numFrames; ++i)
+        level[static_cast<size_t> (i)] = input_follower.Track (inL[i], inR[i]);
 
-    // Blend, duck and send, and where the tone filter stands: across the frames.
+    // Blend, duck and send, and where the tone filter stands: across the frames. The
+    // position is worked out again only when its two controls change (every few frames).
+    uint32_t lastSize = 0, lastTone = 0;
+    float lastPosition = 0.0f;
     for (int i = 0; i < numFrames; ++i)
     {
         const auto k = static_cast<size_t> (i);
@@ -167,8 +176,15 @@ void ReverbEngine::SendStageBlock (const float* inL, const float* inR, const rev
         outR[i] = xR * duck * controls.send[i];
         const float size = controls.size[i];
         const float toneControl = controls.tone_control[i];
-        const float mid = 0.25f + 0.5f * (0.7f * size + toneControl * ((0.1f + 0.9f * size) - 0.7f * size));
-        position[k] = lerp3 (0.0f, mid, 1.0f, toneControl);
+        const auto sizeBits = std::bit_cast<uint32_t> (size), toneBits = std::bit_cast<uint32_t> (toneControl);
+        if (i == 0 || sizeBits != lastSize || toneBits != lastTone)
+        {
+            const float mid = 0.25f + 0.5f * (0.7f * size + toneControl * ((0.1f + 0.9f * size) - 0.7f * size));
+            lastPosition = lerp3 (0.0f, mid, 1.0f, toneControl);
+            lastSize = sizeBits;
+            lastTone = toneBits;
+        }
+        position[k] = lastPosition;
     }
 
     // Tone filter, high-rate shelf, narrowing and the two all-passes, frame by frame: the
@@ -203,7 +219,9 @@ void ReverbEngine::SendStageBlock (const float* inL, const float* inR, const rev
 
     for (int i = 0; i < numFrames; ++i)
     {
-        if (tone.SetPosition (position[static_cast<size_t> (i)]))
+        // Setting the position the previous frame set changes nothing.
+        if ((i == 0 || std::bit_cast<uint32_t> (position[static_cast<size_t> (i)]) != std::bit_cast<uint32_t> (position[static_cast<size_t> (i - 1)]))
+            && tone.SetPosition (position[static_cast<size_t> (i)]))
             loadToneCoefs();
         __m128 f = toneLanes.Step (_mm_unpacklo_ps (_mm_set_ss (outL[i]), _mm_set_ss (outR[i])));
         if (highRate)
@@ -234,6 +252,76 @@ void ReverbEngine::SendStageBlock (const float* inL, const float* inR, const rev
         outR[i] = w.right;
     }
 #endif
+}
+
+bool ReverbEngine::PreDelayBlock (const float* inL, const float* inR, int numFrames, float* outL, float* outR) noexcept
+{
+    DelayLine& left = pre_lines.left;
+    DelayLine& right = pre_lines.right;
+    const auto heads = left.Heads();
+    const auto rightHeads = right.Heads();
+    const uint32_t length = left.Length();
+    if (length != right.Length() || std::bit_cast<uint32_t> (heads.read_pos) != std::bit_cast<uint32_t> (rightHeads.read_pos)
+        || heads.read_index != rightHeads.read_index || heads.next_index != rightHeads.next_index
+        || std::bit_cast<uint32_t> (heads.frac) != std::bit_cast<uint32_t> (rightHeads.frac) || heads.write_index != rightHeads.write_index)
+        return false;
+    // Reads may run ahead of writes only while the head moves forward, by less than a line.
+    if (static_cast<int64_t> (numFrames) + 2 > static_cast<int64_t> (length)
+        || ! (pre_modulator.SineDepth() + pre_modulator.TriangleDepth() * 0.5 < 0.5))
+        return false;
+
+    uint32_t readIndex[max_block_frames], nextIndex[max_block_frames];
+    float frac[max_block_frames];
+    const EnsModulator startModulator = pre_modulator;
+    const bool knownModulator = pre_modulator.SineOn() && pre_modulator.TriangleOn() && ! pre_modulator.Clipped();
+    const float lengthF = left.LengthF();
+    float pos = heads.read_pos;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        // DelayLine::Advance, once for both lines.
+        pos += static_cast<float> (knownModulator ? pre_modulator.NextKnown<true, true, false>() : pre_modulator.Next());
+        if (pos >= lengthF)
+            pos -= lengthF;
+        const auto r = static_cast<uint32_t> (pos);
+        readIndex[i] = r;
+        nextIndex[i] = r + 1 == length ? 0 : r + 1;
+        frac[i] = pos - static_cast<float> (r);
+    }
+
+    // No read may touch a slot this block writes: the first and last reads lie at least a
+    // block ahead of the write head and short of it, and the reads between them in order.
+    const uint32_t w = heads.write_index;
+    const auto fromWrite = [&] (uint32_t r) noexcept { return r >= w ? r - w : r + length - w; };
+    const uint32_t from = fromWrite (readIndex[0]), to = fromWrite (readIndex[numFrames - 1]);
+    const auto count = static_cast<uint32_t> (numFrames);
+    if (from < count || from > length - 2 || to > length - 2 || to < from)
+    {
+        pre_modulator = startModulator;
+        return false;
+    }
+
+    const float* bufferL = left.Samples();
+    const float* bufferR = right.Samples();
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float a = bufferL[readIndex[i]];
+        outL[i] = a + (bufferL[nextIndex[i]] - a) * frac[i];
+        const float b = bufferR[readIndex[i]];
+        outR[i] = b + (bufferR[nextIndex[i]] - b) * frac[i];
+    }
+
+    // DelayLine::Tick's writes, for the whole block.
+    const uint32_t first = std::min (count, length - w);
+    std::copy (inL, inL + first, left.Samples() + w);
+    std::copy (inL + first, inL + numFrames, left.Samples());
+    std::copy (inR, inR + first, right.Samples() + w);
+    std::copy (inR + first, inR + numFrames, right.Samples());
+    const uint32_t written = w + count >= length ? w + count - length : w + count;
+
+    const DelayLine::heads_t moved { pos, readIndex[numFrames - 1], nextIndex[numFrames - 1], frac[numFrames - 1], written };
+    left.SetHeads (moved);
+    right.SetHeads (moved);
+    return true;
 }
 
 float ReverbEngine::TankFeedStage (float& wL, float& wR) noexcept
@@ -344,28 +432,60 @@ void ReverbEngine::ProcessBlock (const float* inL, const float* inR, float* outL
 void ReverbEngine::TankFeedStageBlock (float* wL, float* wR, float* feed, int numFrames) noexcept
 {
 #if QUILLARBOR_SIMD
-    // The low shelf steps both channels in SIMD lanes; the two mono sections follow in
-    // scalar code on local copies, so their history stays in registers.
+    // The three sections in one four-lane step, a frame apart: step t runs the low shelf on
+    // frame t (lanes 0-1), the darkening shelf on frame t - 1's mono sum (lane 2) and the
+    // high-pass on frame t - 2's darkened sum (lane 3). The steps at the ends, where a lane
+    // has no frame, keep that lane's history as it was.
     simd::biquad_lane_layout layout;
     layout.PutStereo (0, low_shelf);
-    auto shelf = layout.Load();
-    MonoBiquad darken = tank_shelf;
-    MonoBiquad highpass = tank_highpass;
-    const float g = high_rate_gain;
-    for (int i = 0; i < numFrames; ++i)
+    layout.PutMono (2, tank_shelf);
+    layout.PutMono (3, tank_highpass);
+    auto sections = layout.Load();
+    const __m128 g = _mm_set1_ps (high_rate_gain);
+    const __m128 share = _mm_set1_ps (0.1f);
+    __m128 carry = _mm_setzero_ps(); // lane 2: frame t - 1's sum; lane 3: frame t - 2's darkened sum
+    for (int t = 0; t < numFrames + 2; ++t)
     {
-        const __m128 y = shelf.Step (_mm_unpacklo_ps (_mm_set_ss (wL[i]), _mm_set_ss (wR[i])));
-        const float yL = simd::lane0 (y), yR = simd::lane1 (y);
-        const float sL = (yL + (yR - yL) * 0.1f) * g;
-        const float sR = (yR + (yL - yR) * 0.1f) * g;
-        wL[i] = sL;
-        wR[i] = sR;
-        feed[i] = highpass.Process (darken.Process (sL + sR));
+        const __m128 pair = t < numFrames ? _mm_unpacklo_ps (_mm_set_ss (wL[t]), _mm_set_ss (wR[t])) : _mm_setzero_ps();
+        const __m128 in = _mm_shuffle_ps (pair, carry, _MM_SHUFFLE (3, 2, 1, 0));
+        __m128 y;
+        if (t >= 2 && t < numFrames)
+        {
+            y = sections.Step (in);
+        }
+        else
+        {
+            alignas (16) const int32_t active[4] { t < numFrames ? -1 : 0, t < numFrames ? -1 : 0,
+                                                   t >= 1 && t <= numFrames ? -1 : 0, t >= 2 ? -1 : 0 };
+            const __m128 on = _mm_load_ps (reinterpret_cast<const float*> (active));
+            const auto keep = [on] (__m128 now, __m128 before) noexcept { return _mm_or_ps (_mm_and_ps (on, now), _mm_andnot_ps (on, before)); };
+            const auto before = sections;
+            y = sections.Step (in);
+            sections.x1 = keep (sections.x1, before.x1);
+            sections.x2 = keep (sections.x2, before.x2);
+            sections.y1 = keep (sections.y1, before.y1);
+            sections.y2 = keep (sections.y2, before.y2);
+        }
+
+        // Cross-feed and gain of the shelf's pair: (y + (other - y) x 0.1) x g per channel.
+        const __m128 other = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 2, 0, 1));
+        const __m128 sums = _mm_mul_ps (_mm_add_ps (y, _mm_mul_ps (_mm_sub_ps (other, y), share)), g);
+        if (t < numFrames)
+        {
+            wL[t] = simd::lane0 (sums);
+            wR[t] = simd::lane1 (sums);
+        }
+        if (t >= 2)
+            feed[t - 2] = simd::lane3 (y);
+        // sL + sR into lane 2 and the darkened sum into lane 3 for the next step.
+        const __m128 mono = _mm_add_ss (sums, _mm_shuffle_ps (sums, sums, _MM_SHUFFLE (1, 1, 1, 1)));
+        const __m128 next = _mm_move_ss (y, mono);
+        carry = _mm_shuffle_ps (next, next, _MM_SHUFFLE (2, 0, 1, 0));
     }
-    layout.Store (shelf);
+    layout.Store (sections);
     layout.TakeStereo (0, low_shelf);
-    tank_shelf = darken;
-    tank_highpass = highpass;
+    layout.TakeMono (2, tank_shelf);
+    layout.TakeMono (3, tank_highpass);
 #else
     for (int i = 0; i < numFrames; ++i)
         feed[i] = TankFeedStage (wL[i], wR[i]);
@@ -378,6 +498,7 @@ void ReverbEngine::OutputStageBlock (const float* inL, const float* inR, const f
 {
     // The ducking level frame by frame, on a local copy of the follower.
     auto& level = scratch_level;
+    const float* levelValues = level.data();
     EnvelopeFollower follower = duck_follower;
     for (int i = 0; i < numFrames; ++i)
         level[static_cast<size_t> (i)] = follower.Track (inL[i], inR[i]);
@@ -386,7 +507,43 @@ void ReverbEngine::OutputStageBlock (const float* inL, const float* inR, const f
     // Tank blend, output gain and ducking across the frames; the quiet count from where the
     // last loud frame was, as counting frame by frame would leave it.
     int lastLoud = -1;
-    for (int i = 0; i < numFrames; ++i)
+    int i = 0;
+#if QUILLARBOR_SIMD
+    {
+        // Four frames at a time; the selects give what the scalar branches give, NaN included.
+        const auto select = [] (__m128 mask, __m128 a, __m128 b) noexcept { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); };
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        for (; i + 4 <= numFrames; i += 4)
+        {
+            const __m128 intensity = _mm_loadu_ps (controls.intensity + i);
+            const __m128 size = _mm_loadu_ps (controls.size + i);
+            const __m128 b = _mm_mul_ps (_mm_set1_ps (0.8f), intensity);
+            const __m128 l = _mm_loadu_ps (sL + i), r = _mm_loadu_ps (sR + i);
+            const __m128 tL = _mm_add_ps (l, _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (0.95f), _mm_loadu_ps (t0 + i)), l), b));
+            const __m128 tR = _mm_add_ps (r, _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (0.95f), _mm_loadu_ps (t1 + i)), r), b));
+
+            // OutputGain.
+            const __m128 fade = _mm_mul_ps (_mm_set1_ps (40.0f), _mm_sub_ps (one, size));
+            const __m128 fadeClamped = select (_mm_cmplt_ps (fade, zero), zero, select (_mm_cmpgt_ps (fade, one), one, fade));
+            const __m128 h = _mm_mul_ps (_mm_mul_ps (fadeClamped, _mm_add_ps (_mm_set1_ps (0.84f), _mm_mul_ps (_mm_set1_ps (1.12f - 0.84f), intensity))),
+                                         _mm_add_ps (one, _mm_mul_ps (_mm_set1_ps (1.4f - 1.0f), size)));
+
+            const __m128 quiet = _mm_cmplt_ps (_mm_add_ps (_mm_and_ps (tL, absMask), _mm_and_ps (tR, absMask)), _mm_set1_ps (quiet_threshold));
+            const int loud = ~_mm_movemask_ps (quiet) & 0xf;
+            if (loud != 0)
+                lastLoud = i + (loud >= 8 ? 3 : loud >= 4 ? 2 : loud >= 2 ? 1 : 0);
+
+            // clamp (v, lo, hi) is min (hi, max (lo, v)): max_ps (v, lo) and min_ps (m, hi).
+            const __m128 frameLevel = _mm_min_ps (_mm_max_ps (_mm_loadu_ps (levelValues + i), zero), one);
+            const __m128 duck = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), _mm_loadu_ps (controls.duck_amount + i)), frameLevel), zero), one);
+            const __m128 d = _mm_sub_ps (one, _mm_mul_ps (_mm_set1_ps (0.95f), duck));
+            _mm_storeu_ps (outL + i, _mm_mul_ps (_mm_mul_ps (h, tL), d));
+            _mm_storeu_ps (outR + i, _mm_mul_ps (_mm_mul_ps (h, tR), d));
+        }
+    }
+#endif
+    for (; i < numFrames; ++i)
     {
         const float intensity = controls.intensity[i];
         const float b = 0.8f * intensity;

@@ -84,6 +84,10 @@ private:
     /** SendStage over a block: what enters the two units for every frame. */
     void SendStageBlock (const float* inL, const float* inR, const reverb_frame_controls_t& controls, int numFrames,
                          float* outL, float* outR) noexcept;
+    /** The pre-delay over a block, both lines at once (they are equally long and share their
+        read heads): every read, then every write. False, with nothing moved, where that
+        would not give the frame path's values; the frame path then runs. */
+    bool PreDelayBlock (const float* inL, const float* inR, int numFrames, float* outL, float* outR) noexcept;
     /** Low shelf and cross-feed of the units' output, in place; returns the tank's mono feed. */
     float TankFeedStage (float& wL, float& wR) noexcept;
     /** TankFeedStage over a block, in place; feed receives the tank's mono input. */

@@ -142,14 +142,18 @@ private:
     static constexpr int max_run = 128;
     static constexpr int min_run = 8;
 
-    /** Fills values[0 .. n-1] with a smoothed value's next n values. */
-    static void NextValues (juce::SmoothedValue<float>& value, float* values, int n) noexcept
+    /** Fills values[0 .. n-1] with a smoothed value's next n values; true when they are all
+        the same (the value is not moving). */
+    static bool NextValues (juce::SmoothedValue<float>& value, float* values, int n) noexcept
     {
         if (! value.isSmoothing())
+        {
             std::fill (values, values + n, value.getTargetValue());
-        else
-            for (int i = 0; i < n; ++i)
-                values[i] = value.getNextValue();
+            return true;
+        }
+        for (int i = 0; i < n; ++i)
+            values[i] = value.getNextValue();
+        return false;
     }
 
     /** n frames, n no longer than any line. */
@@ -161,8 +165,8 @@ private:
         float* const feedbck = run_feedback.data();
         float* const dry = run_dry.data();
         float* const wet1 = run_wet.data();
-        NextValues (damping, damp, n);
-        NextValues (feedback, feedbck, n);
+        const bool steadyDamping = NextValues (damping, damp, n);
+        const bool steadyFeedback = NextValues (feedback, feedbck, n);
         NextValues (dry_gain, dry, n);
         NextValues (wet_gain, wet1, n);
 
@@ -179,7 +183,10 @@ private:
                 output[i] += comb_rows[c][static_cast<size_t> (i)];
 
         // The damping filters, then what each comb writes back.
-        RunCombFilters (input, damp, feedbck, n);
+        if (steadyDamping && steadyFeedback)
+            RunCombFilters<true> (input, damp, feedbck, n);
+        else
+            RunCombFilters<false> (input, damp, feedbck, n);
         for (size_t c = 0; c < comb.size(); ++c)
             comb[c].WriteRun (comb_rows[c].data(), n);
 
@@ -193,8 +200,11 @@ private:
     /** Turns each comb's row of outputs into its row of values to write back, frame after
         frame: last = out * (1 - damp) + last * damp; temp = input + last * feedback, each
         undenormalised as the comb does. */
+    template <bool steady>
     void RunCombFilters (const float* input, const float* damp, const float* feedbck, const int n) noexcept
     {
+        // Steady damping and feedback (every value of the run the same) are broadcast once.
+        [[maybe_unused]] const float steadyDamp = damp[0], steadyKeep = 1.0f - damp[0], steadyFeedback = feedbck[0];
         for (int group = 0; group < 2; ++group)
         {
             float* rows[4];
@@ -206,11 +216,11 @@ private:
                                        comb[static_cast<size_t> (group * 4 + 2)].last, comb[static_cast<size_t> (group * 4 + 3)].last);
             const auto step = [&] (__m128 out, int i) noexcept
             {
-                const __m128 d = _mm_set1_ps (damp[i]);
-                const __m128 keep = _mm_set1_ps (1.0f - damp[i]);
+                const __m128 d = _mm_set1_ps (steady ? steadyDamp : damp[i]);
+                const __m128 keep = _mm_set1_ps (steady ? steadyKeep : 1.0f - damp[i]);
                 last = _mm_add_ps (_mm_mul_ps (out, keep), _mm_mul_ps (last, d));
                 last = _mm_sub_ps (_mm_add_ps (last, tenth), tenth);
-                __m128 temp = _mm_add_ps (_mm_set1_ps (input[i]), _mm_mul_ps (last, _mm_set1_ps (feedbck[i])));
+                __m128 temp = _mm_add_ps (_mm_set1_ps (input[i]), _mm_mul_ps (last, _mm_set1_ps (steady ? steadyFeedback : feedbck[i])));
                 return _mm_sub_ps (_mm_add_ps (temp, tenth), tenth);
             };
             int i = 0;

@@ -1,5 +1,6 @@
 #include "processor/ZelthAudioProcessor.h"
 
+#include "dsp/SimdLanes.h"
 #include "dsp/Waveshaper.h"
 #include "processor/FrameAccessors.h"
 
@@ -29,6 +30,31 @@ struct noise_source
     }
 };
 
+#if QUILLARBOR_SIMD
+/** quillarbor::ws_lookup of four samples, one per lane, with the same operations. */
+inline __m128 WaveshapeLanes (const float* table, __m128 u) noexcept
+{
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 p = _mm_mul_ps (_mm_andnot_ps (signBit, u), _mm_set1_ps (128.0f));
+    const __m128 inTable = _mm_cmplt_ps (p, _mm_set1_ps (255.0f)); // false for NaN too
+    const __m128i k = _mm_cvttps_epi32 (_mm_and_ps (inTable, p));
+    alignas (16) int32_t at[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (at), k);
+    // Entries k and k + 1 side by side (k is at most 254 here).
+    const __m128 p0 = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + at[0])));
+    const __m128 p1 = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + at[1])));
+    const __m128 p2 = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + at[2])));
+    const __m128 p3 = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (table + at[3])));
+    const __m128 t01 = _mm_unpacklo_ps (p0, p1);
+    const __m128 t23 = _mm_unpacklo_ps (p2, p3);
+    const __m128 lower = _mm_movelh_ps (t01, t23);
+    const __m128 upper = _mm_movehl_ps (t23, t01);
+    const __m128 inside = _mm_add_ps (lower, _mm_mul_ps (_mm_sub_ps (upper, lower), _mm_sub_ps (p, _mm_cvtepi32_ps (k))));
+    const __m128 y = _mm_or_ps (_mm_and_ps (inTable, inside), _mm_andnot_ps (inTable, _mm_set1_ps (table[255])));
+    return _mm_xor_ps (y, _mm_and_ps (_mm_cmplt_ps (u, _mm_setzero_ps()), signBit));
+}
+#endif
+
 /** The models the product runs, in the order of the processor's ensembles. */
 constexpr std::array<quillarbor::EnsembleModel, 2> product_models { quillarbor::EnsembleModel::m1978_a, quillarbor::EnsembleModel::m1974_s };
 } // namespace
@@ -56,6 +82,9 @@ void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, 
         return;
 
     numSamples = std::min (numSamples, static_cast<int> (block.getNumSamples()));
+    // A block without channels (an oversampler not yet prepared hands one out) has nothing to process.
+    if (block.getNumChannels() == 0)
+        return;
 
     // Slower smoothing at the oversampled rates, so the glide time stays similar.
     const float c = sampleRate < 88000 ? 0.001f : 0.0002f;
@@ -71,14 +100,18 @@ void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, 
         constexpr int chunk = 128;
         float dryL[chunk], dryR[chunk], mix[chunk];
         // Wet frames only, packed: the ensembles advance only on them.
-        float drivenL[chunk], drivenR[chunk], noise[chunk], blend[chunk], grit[chunk], mode[chunk], mono[chunk];
-        float wet0L[chunk], wet0R[chunk], wet1L[chunk], wet1R[chunk];
+        float wetDryL[chunk], wetDryR[chunk], drivenL[chunk], drivenR[chunk];
+        float noise[chunk], blend[chunk], grit[chunk], mode[chunk], mono[chunk];
+        // Per wet frame: ensemble 0 left and right, ensemble 1 left and right.
+        float wetPairs[chunk * 4];
 
         for (int first = 0; first < numSamples; first += chunk)
         {
             const int count = std::min (chunk, numSamples - first);
             quillarbor::read_frames (read, first, count, dryL, dryR);
 
+            // The smoothing, the per-frame settings and the noise, frame by frame; the dry
+            // input of each wet frame is packed beside them.
             int wetCount = 0;
             noise_source noiseSource { random.getSeed() };
             for (int k = 0; k < count; ++k)
@@ -95,32 +128,83 @@ void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, 
                 if (! (smoothed.chorus_mix > 1e-5f))
                     continue;
 
-                const float g = smoothed.chorus_grit;
                 const int j = wetCount++;
-                grit[j] = g;
+                grit[j] = smoothed.chorus_grit;
                 blend[j] = 1.0f - smoothed.chorus_tone;
                 mode[j] = std::clamp (smoothed.chorus_mode, 0.0f, 1.0f);
                 mono[j] = smoothed.inverted_mono;
-                const float yl = quillarbor::ws_lookup (table, 1.1f * dryL[k]);
-                const float yr = quillarbor::ws_lookup (table, 1.1f * dryR[k]);
-                drivenL[j] = dryL[k] + (yl - dryL[k]) * g;
-                drivenR[j] = dryR[k] + (yr - dryR[k]) * g;
+                wetDryL[j] = dryL[k];
+                wetDryR[j] = dryR[k];
                 noise[j] = (noiseSource.NextFloat() - 0.5f) * 5.0f;
             }
             random.setSeed (noiseSource.seed);
 
-            ensemble0.ProcessBlock ({ drivenL, drivenR, noise, blend, grit, wet0L, wet0R }, wetCount);
-            ensemble1.ProcessBlock ({ drivenL, drivenR, noise, blend, grit, wet1L, wet1R }, wetCount);
-
+            // The grit drive through the waveshaper table, four frames at a time.
             int j = 0;
-            for (int k = 0; k < count; ++k)
+#if QUILLARBOR_SIMD
+            for (; j + 4 <= wetCount; j += 4)
+            {
+                const __m128 g = _mm_loadu_ps (grit + j);
+                const __m128 xl = _mm_loadu_ps (wetDryL + j);
+                const __m128 xr = _mm_loadu_ps (wetDryR + j);
+                _mm_storeu_ps (drivenL + j, _mm_add_ps (xl, _mm_mul_ps (_mm_sub_ps (WaveshapeLanes (table, _mm_mul_ps (_mm_set1_ps (1.1f), xl)), xl), g)));
+                _mm_storeu_ps (drivenR + j, _mm_add_ps (xr, _mm_mul_ps (_mm_sub_ps (WaveshapeLanes (table, _mm_mul_ps (_mm_set1_ps (1.1f), xr)), xr), g)));
+            }
+#endif
+            for (; j < wetCount; ++j)
+            {
+                const float yl = quillarbor::ws_lookup (table, 1.1f * wetDryL[j]);
+                const float yr = quillarbor::ws_lookup (table, 1.1f * wetDryR[j]);
+                drivenL[j] = wetDryL[j] + (yl - wetDryL[j]) * grit[j];
+                drivenR[j] = wetDryR[j] + (yr - wetDryR[j]) * grit[j];
+            }
+
+            quillarbor::Ensemble::ProcessPairBlock (ensemble0, ensemble1, { drivenL, drivenR, noise, blend, grit, wetPairs }, wetCount);
+
+            // The mode cross-fade, the faulty output jack and the dry/wet mix: four frames at
+            // a time while every frame is wet, else frame by frame.
+            int k = 0;
+#if QUILLARBOR_SIMD
+            if (wetCount == count)
+            {
+                for (; k + 4 <= count; k += 4)
+                {
+                    __m128 e0L = _mm_loadu_ps (wetPairs + 4 * k), e0R = _mm_loadu_ps (wetPairs + 4 * k + 4);
+                    __m128 e1L = _mm_loadu_ps (wetPairs + 4 * k + 8), e1R = _mm_loadu_ps (wetPairs + 4 * k + 12);
+                    _MM_TRANSPOSE4_PS (e0L, e0R, e1L, e1R);
+                    const __m128 w = _mm_loadu_ps (mode + k);
+                    __m128 wetL = _mm_add_ps (e0L, _mm_mul_ps (_mm_sub_ps (e1L, e0L), w));
+                    __m128 wetR = _mm_add_ps (e0R, _mm_mul_ps (_mm_sub_ps (e1R, e0R), w));
+
+                    // The faulty output jack: both sides carry the difference signal.
+                    const __m128 im = _mm_loadu_ps (mono + k);
+                    const __m128 on = _mm_cmpgt_ps (im, _mm_set1_ps (1e-5f));
+                    const __m128 d = _mm_mul_ps (_mm_sub_ps (wetL, wetR), _mm_set1_ps (0.93f));
+                    const __m128 jackL = _mm_add_ps (wetL, _mm_mul_ps (_mm_sub_ps (d, wetL), im));
+                    const __m128 jackR = _mm_add_ps (wetR, _mm_mul_ps (_mm_sub_ps (d, wetR), im));
+                    wetL = _mm_or_ps (_mm_and_ps (on, jackL), _mm_andnot_ps (on, wetL));
+                    wetR = _mm_or_ps (_mm_and_ps (on, jackR), _mm_andnot_ps (on, wetR));
+
+                    const __m128 m = _mm_loadu_ps (mix + k);
+                    const __m128 dl = _mm_loadu_ps (dryL + k), dr = _mm_loadu_ps (dryR + k);
+                    alignas (16) float outL[4], outR[4];
+                    _mm_store_ps (outL, _mm_add_ps (dl, _mm_mul_ps (_mm_sub_ps (wetL, dl), m)));
+                    _mm_store_ps (outR, _mm_add_ps (dr, _mm_mul_ps (_mm_sub_ps (wetR, dr), m)));
+                    for (int i = 0; i < 4; ++i)
+                        write (first + k + i, { outL[i], outR[i] });
+                }
+            }
+#endif
+            j = k;
+            for (; k < count; ++k)
             {
                 const Frame dry { dryL[k], dryR[k] };
                 Frame out = dry;
                 if (mix[k] > 1e-5f)
                 {
                     const float w = mode[j];
-                    Frame wet { wet0L[j] + (wet1L[j] - wet0L[j]) * w, wet0R[j] + (wet1R[j] - wet0R[j]) * w };
+                    const float* e = wetPairs + 4 * j;
+                    Frame wet { e[0] + (e[2] - e[0]) * w, e[1] + (e[3] - e[1]) * w };
 
                     // The faulty output jack: both sides carry the difference signal.
                     const float im = mono[j];

@@ -38,14 +38,17 @@ void ZelthAudioProcessor::ProcessReverb (juce::dsp::AudioBlock<float>& block, in
         for (int first = 0; first < numSamples; first += chunk)
         {
             const int count = std::min (chunk, numSamples - first);
+            // The controls follow the smoothed values, which move only every fourth frame
+            // (the first frame of every chunk among them).
+            quillarbor::reverb_controls_t frameControls {};
             for (int k = 0; k < count; ++k)
             {
                 if ((first + k) % 4 == 0)
                 {
                     smoothed.reverb_mix += (targets.reverb_mix - smoothed.reverb_mix) * c;
                     smoothed.reverb_tone += (targets.reverb_tone - smoothed.reverb_tone) * c;
+                    frameControls = quillarbor::reverb_controls_for (smoothed.reverb_mix, smoothed.reverb_tone);
                 }
-                const auto frameControls = quillarbor::reverb_controls_for (smoothed.reverb_mix, smoothed.reverb_tone);
                 send[k] = frameControls.send;
                 tone[k] = frameControls.tone_control;
                 size[k] = frameControls.size;

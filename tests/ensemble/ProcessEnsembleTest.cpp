@@ -265,3 +265,42 @@ TEST_F (ProcessEnsembleTest, NonFiniteInputDoesNotReadOutsideTheTable)
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE (std::isfinite (buffer.getSample (0, i)) && std::isfinite (buffer.getSample (1, i))) << i;
 }
+
+// The block entry runs its drive and mix several frames at a time while every frame of a
+// chunk is wet, and frame by frame otherwise: the result must stay the frame recipe's, bit
+// for bit, where the mix and the inverted mono amount cross their on/off threshold inside a
+// block and where samples reach past the waveshaper table's end.
+TEST_F (ProcessEnsembleTest, MatchesTheFrameRecipeAcrossThresholdsAndLoudSamples)
+{
+    struct Case { size_t rate; int channels; int blockSize; };
+    for (const auto& c : std::vector<Case> { { 96000, 2, 512 }, { 44100, 1, 37 }, { 44100, 2, 130 } })
+    {
+        processor = std::make_unique<ZelthAudioProcessor>();
+        processor->BuildEnsembles (c.rate);
+        ReferenceChorus reference (c.rate);
+
+        auto buffer = Noise (c.channels, 24000, 6);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = ch; i < buffer.getNumSamples(); i += 13)
+                buffer.setSample (ch, i, i % 3 == 0 ? -0.0f : (i % 2 == 0 ? 3.5f : -2.0f) * buffer.getSample (ch, i));
+        auto expected = buffer;
+
+        for (int start = 0; start < buffer.getNumSamples(); start += c.blockSize)
+        {
+            // Mix and inverted mono rise just past 1e-5, then fall back below it.
+            smooth_params_t targets = Everything();
+            const bool rising = start < 12000;
+            targets.chorus_mix = rising ? 2e-5f : 0.0f;
+            targets.inverted_mono = rising ? 2e-5f : 0.0f;
+            if (start >= 6000 && start < 12000)
+                targets.chorus_mix = 1.0f;
+
+            const int n = std::min (c.blockSize, buffer.getNumSamples() - start);
+            auto block = juce::dsp::AudioBlock<float> (buffer).getSubBlock (static_cast<size_t> (start), static_cast<size_t> (n));
+            processor->ProcessEnsemble (block, c.channels, n, targets, c.rate);
+            juce::AudioBuffer<float> part (expected.getArrayOfWritePointers(), c.channels, start, n);
+            reference.Block (part, targets, c.rate);
+        }
+        EXPECT_TRUE (Identical (buffer, expected)) << c.rate << " Hz, " << c.channels << " channel(s), blocks of " << c.blockSize;
+    }
+}
