@@ -14,6 +14,20 @@ struct BiquadCoefs
     float a0 = 1.0f;
     float b0 = 1.0f;
     float inv_a0 = 1.0f;
+
+    /** A design with a1 and a2 as in the textbook. */
+    static BiquadCoefs FromDesign (float a0, float b0, float a1, float b1, float a2, float b2) noexcept
+    {
+        BiquadCoefs c;
+        c.b1 = b1;
+        c.b2 = b2;
+        c.c1 = -a1;
+        c.c2 = -a2;
+        c.a0 = a0;
+        c.b0 = b0;
+        c.inv_a0 = 1.0f / a0;
+        return c;
+    }
 };
 
 /** A stereo second-order section in direct form I.
@@ -30,13 +44,7 @@ struct Biquad
     {
         for (auto& s : state)
             s = 0.0f;
-        coefs.b1 = b1;
-        coefs.b2 = b2;
-        coefs.c1 = -a1;
-        coefs.c2 = -a2;
-        coefs.a0 = a0;
-        coefs.b0 = b0;
-        coefs.inv_a0 = 1.0f / a0;
+        coefs = BiquadCoefs::FromDesign (a0, b0, a1, b1, a2, b2);
     }
 
     /** Clears the history that the stereo step uses; the coefficients stay. */
@@ -75,13 +83,7 @@ struct MonoBiquad
     {
         for (auto& s : state)
             s = 0.0f;
-        coefs.b1 = b1;
-        coefs.b2 = b2;
-        coefs.c1 = -a1;
-        coefs.c2 = -a2;
-        coefs.a0 = a0;
-        coefs.b0 = b0;
-        coefs.inv_a0 = 1.0f / a0;
+        coefs = BiquadCoefs::FromDesign (a0, b0, a1, b1, a2, b2);
     }
 
     void Reset() noexcept
