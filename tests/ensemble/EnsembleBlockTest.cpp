@@ -1,5 +1,7 @@
 #include "dsp/Ensemble.h"
 
+#include "EnsembleTestInput.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,14 +10,6 @@
 #include <vector>
 
 using namespace quillarbor;
-
-namespace
-{
-bool SameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof a) == 0;
-}
-} // namespace
 
 // The block path runs the lines, modulators and sections several at a time; it must give
 // what one Process call per frame gives, bit for bit, for every model (and the pass-through
@@ -31,24 +25,15 @@ TEST (EnsembleBlock, BlockProcessingMatchesFrameProcessing)
             {
                 Ensemble perFrame (static_cast<EnsembleModel> (model), rate);
                 Ensemble perBlock (static_cast<EnsembleModel> (model), rate);
-                std::vector<float> left (static_cast<size_t> (blockLength)), right (left), noise (left), blend (left), grit (left);
-                std::vector<float> outL (left), outR (left);
+                ensemble_test_input input (blockLength);
+                auto& [left, right, noise, blend, grit] = input;
+                std::vector<float> outL (left.size()), outR (left.size());
                 const ensemble_frames_t frames { left.data(), right.data(), noise.data(), blend.data(), grit.data(), outL.data(), outR.data() };
                 uint32_t seed = 777u + static_cast<uint32_t> (model);
                 int frame = 0;
                 while (frame < 12000)
                 {
-                    for (size_t k = 0; k < static_cast<size_t> (blockLength); ++k)
-                    {
-                        const int n = frame + static_cast<int> (k);
-                        seed = seed * 1664525u + 1013904223u;
-                        noise[k] = static_cast<float> (seed >> 8) / 16777216.0f * 5.0f - 2.5f;
-                        blend[k] = static_cast<float> (n % 1500) / 1500.0f;
-                        grit[k] = (n / 500) % 3 == 0 ? 0.0f : static_cast<float> ((n / 7) % 100) / 100.0f;
-                        const float x = static_cast<float> (n);
-                        left[k] = 0.6f * std::sin (0.021f * x) + 0.1f * std::sin (1.3f * x);
-                        right[k] = (n / 2000) % 2 == 0 ? 0.5f * std::sin (0.0077f * x + 2.0f) : -0.0f;
-                    }
+                    input.Fill (frame, seed);
                     perBlock.ProcessBlock (frames, blockLength);
                     for (size_t k = 0; k < static_cast<size_t> (blockLength); ++k, ++frame)
                     {
