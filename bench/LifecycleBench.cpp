@@ -1,7 +1,7 @@
 // Cost of creating and destroying a processor instance: cold (the first instance of the
 // process decodes the image pack) and warm (a sibling keeps the cache filled), and the pack
 // decoding alone.
-#include "processor/Assets.h"
+#include "processor/resources/Assets.h"
 #include "processor/Errors.h"
 #include "processor/Processor.h"
 #include "processor/ZelthAudioProcessor.h"

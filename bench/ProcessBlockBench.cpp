@@ -1,7 +1,7 @@
 // The whole block function as a host drives it: oversampling, chorus, reverb, output check.
 #include "RealtimeFactor.h"
 
-#include "processor/Settings.h"
+#include "processor/state/Settings.h"
 #include "processor/ZelthAudioProcessor.h"
 
 #include <benchmark/benchmark.h>

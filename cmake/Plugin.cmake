@@ -52,6 +52,7 @@ target_link_libraries(Zelth
         juce::juce_dsp
         juce::juce_gui_extra
         juce::juce_opengl
+        zelth_fonts
     PUBLIC
         fmt::fmt
         CURL::libcurl

@@ -1,10 +1,10 @@
 #include "processor/Processor.h"
 
-#include "processor/Assets.h"
-#include "processor/DataFolders.h"
-#include "processor/LoggerKeeper.h"
+#include "processor/resources/Assets.h"
+#include "processor/resources/DataFolders.h"
+#include "processor/resources/LoggerKeeper.h"
 #include "processor/ProductInfo.h"
-#include "processor/RemoteStatus.h"
+#include "processor/update/RemoteStatus.h"
 
 namespace quillarbor
 {

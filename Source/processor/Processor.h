@@ -1,11 +1,11 @@
 #pragma once
 
-#include "processor/BypassBuffers.h"
+#include "processor/audio/BypassBuffers.h"
 #include "processor/Errors.h"
-#include "processor/PresetCatalogue.h"
-#include "processor/RemoteStatus.h"
-#include "processor/ResolutionRecord.h"
-#include "processor/Settings.h"
+#include "processor/state/PresetCatalogue.h"
+#include "processor/update/RemoteStatus.h"
+#include "processor/resources/ResolutionRecord.h"
+#include "processor/state/Settings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>

@@ -1,4 +1,4 @@
-#include "processor/Assets.h"
+#include "processor/resources/Assets.h"
 #include "processor/Errors.h"
 #include "processor/Processor.h"
 

@@ -1,6 +1,6 @@
-#include "processor/Assets.h"
-#include "processor/DataFolders.h"
-#include "processor/LoggerKeeper.h"
+#include "processor/resources/Assets.h"
+#include "processor/resources/DataFolders.h"
+#include "processor/resources/LoggerKeeper.h"
 #include "processor/Processor.h"
 #include "processor/ZelthAudioProcessor.h"
 

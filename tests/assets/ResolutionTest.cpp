@@ -1,6 +1,6 @@
-#include "processor/Assets.h"
+#include "processor/resources/Assets.h"
 #include "processor/Errors.h"
-#include "processor/ResolutionRecord.h"
+#include "processor/resources/ResolutionRecord.h"
 
 #include "LogCapture.h"
 

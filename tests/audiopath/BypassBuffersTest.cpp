@@ -1,4 +1,4 @@
-#include "processor/BypassBuffers.h"
+#include "processor/audio/BypassBuffers.h"
 
 #include <gtest/gtest.h>
 

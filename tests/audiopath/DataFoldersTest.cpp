@@ -1,7 +1,7 @@
 #include "LogCapture.h"
 #include "TempFolder.h"
 
-#include "processor/DataFolders.h"
+#include "processor/resources/DataFolders.h"
 #include "processor/Errors.h"
 #include "processor/ZelthAudioProcessor.h"
 

@@ -1,6 +1,6 @@
 #include "ProcessorFixture.h"
 
-#include "processor/OversamplingPlan.h"
+#include "processor/audio/OversamplingPlan.h"
 
 #include <cmath>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "TempFolder.h"
 
-#include "processor/Settings.h"
+#include "processor/state/Settings.h"
 #include "processor/ZelthAudioProcessor.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "TempFolder.h"
 
 #include "processor/Errors.h"
-#include "processor/Settings.h"
-#include "processor/SettingsFile.h"
+#include "processor/state/Settings.h"
+#include "processor/state/SettingsFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/PresetCatalogue.h"
+#include "processor/state/PresetCatalogue.h"
 
 #include <gtest/gtest.h>
 

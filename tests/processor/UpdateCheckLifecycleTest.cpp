@@ -1,7 +1,7 @@
 // The update check as instances come and go: only an instance that starts while no other
 // lives fetches, and the last one to go releases the shared fetch.
-#include "processor/RemoteStatus.h"
-#include "processor/Settings.h"
+#include "processor/update/RemoteStatus.h"
+#include "processor/state/Settings.h"
 #include "processor/ZelthAudioProcessor.h"
 
 #include "TempFolder.h"

@@ -1,6 +1,6 @@
 #include "processor/ProductInfo.h"
-#include "processor/RemoteStatus.h"
-#include "processor/RemoteStatusFetch.h"
+#include "processor/update/RemoteStatus.h"
+#include "processor/update/RemoteStatusFetch.h"
 
 #include "TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "processor/RemoteStatus.h"
+#include "processor/update/RemoteStatus.h"
 
 #include <gtest/gtest.h>
 

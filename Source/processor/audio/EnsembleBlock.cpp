@@ -2,7 +2,7 @@
 
 #include "dsp/SimdLanes.h"
 #include "dsp/Waveshaper.h"
-#include "processor/FrameAccessors.h"
+#include "processor/audio/FrameAccessors.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/RemoteStatus.h"
+#include "processor/update/RemoteStatus.h"
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "processor/DataFolders.h"
+#include "processor/resources/DataFolders.h"
 
 #include "processor/Errors.h"
 #include "processor/ProductInfo.h"

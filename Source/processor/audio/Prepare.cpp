@@ -1,4 +1,4 @@
-#include "processor/OversamplingPlan.h"
+#include "processor/audio/OversamplingPlan.h"
 #include "processor/ZelthAudioProcessor.h"
 
 void ZelthAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)

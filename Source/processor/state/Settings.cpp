@@ -1,6 +1,6 @@
-#include "processor/Settings.h"
+#include "processor/state/Settings.h"
 
-#include "processor/SettingsFile.h"
+#include "processor/state/SettingsFile.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "processor/LoggerKeeper.h"
+#include "processor/resources/LoggerKeeper.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "processor/StateRestore.h"
+#include "processor/state/StateRestore.h"
 #include "processor/ZelthAudioProcessor.h"
 
 // The host's state chunk is JUCE's binary XML wrapper: "VC2!", the text length, the

@@ -1,6 +1,6 @@
 #include "processor/Processor.h"
 
-#include "processor/StateRestore.h"
+#include "processor/state/StateRestore.h"
 
 namespace quillarbor
 {

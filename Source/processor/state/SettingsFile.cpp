@@ -1,6 +1,6 @@
-#include "processor/SettingsFile.h"
+#include "processor/state/SettingsFile.h"
 
-#include "processor/DataFolders.h"
+#include "processor/resources/DataFolders.h"
 #include "processor/ProductInfo.h"
 
 juce::PropertiesFile::Options settings_file_t::MakeOptions (const juce::File& userDataFolder)

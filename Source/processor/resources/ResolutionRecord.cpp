@@ -1,6 +1,6 @@
-#include "processor/ResolutionRecord.h"
+#include "processor/resources/ResolutionRecord.h"
 
-#include "processor/Assets.h"
+#include "processor/resources/Assets.h"
 #include "processor/Errors.h"
 
 #include <fmt/format.h>

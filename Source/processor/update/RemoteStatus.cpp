@@ -1,8 +1,8 @@
-#include "processor/RemoteStatus.h"
+#include "processor/update/RemoteStatus.h"
 
 #include "processor/Processor.h"
 #include "processor/ProductInfo.h"
-#include "processor/RemoteStatusFetch.h"
+#include "processor/update/RemoteStatusFetch.h"
 
 #include <juce_core/juce_core.h>
 

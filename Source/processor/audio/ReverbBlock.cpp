@@ -1,7 +1,7 @@
 #include "processor/ZelthAudioProcessor.h"
 
 #include "dsp/ReverbControls.h"
-#include "processor/FrameAccessors.h"
+#include "processor/audio/FrameAccessors.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "processor/RemoteStatusFetch.h"
+#include "processor/update/RemoteStatusFetch.h"
 
 #include "processor/ProductInfo.h"
 

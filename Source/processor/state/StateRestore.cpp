@@ -1,4 +1,4 @@
-#include "processor/StateRestore.h"
+#include "processor/state/StateRestore.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "processor/Assets.h"
+#include "processor/resources/Assets.h"
 
-#include "processor/DataFolders.h"
+#include "processor/resources/DataFolders.h"
 #include "processor/Errors.h"
 #include "processor/ProductInfo.h"
 
