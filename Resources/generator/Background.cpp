@@ -150,6 +150,20 @@ void DrawKnobSocket (juce::Graphics& g, const knob_def_t& knob)
     }
 }
 
+/** The mode knob blends the two chorus models: its ends carry their years, as the display does. */
+void DrawModeEnds (juce::Graphics& g)
+{
+    const auto& knob = knob_table.at ("chorus.mode");
+    const juce::Point<float> c { knob.centre_x, knob.centre_y };
+    g.setFont (interface_at (17.0f, 0.04f));
+    g.setColour (palette::quiet_ink.brighter (0.45f));
+    for (const auto& [position, text] : { std::pair<float, const char*> { 0.0f, "78" }, { 1.0f, "74" } })
+    {
+        const auto p = c.getPointOnCircumference (knob.radius + 21.0f, palette::knob_angle (position));
+        g.drawText (text, juce::Rectangle<float> (30.0f, 18.0f).withCentre (p), juce::Justification::centred, false);
+    }
+}
+
 void DrawKnobLabel (juce::Graphics& g, const std::string& name, const knob_def_t& knob)
 {
     const auto found = knob_labels.find (name);
@@ -189,6 +203,7 @@ void DrawBackground (juce::Graphics& g)
             DrawKnobSocket (g, knob);
             DrawKnobLabel (g, name, knob);
         }
+        DrawModeEnds (g);
     }
     DrawDisplayOverlayParts (g);
 }

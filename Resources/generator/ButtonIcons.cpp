@@ -8,6 +8,7 @@ namespace artwork
 namespace
 {
 constexpr float stroke = 2.8f;
+constexpr float key_corner = 7.0f; // small, as the hover light and the bypass light fill the square
 const juce::PathStrokeType line_style { stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
 
 /** A raised key under each icon; the tile's hover light covers exactly its square. */
@@ -15,11 +16,11 @@ void DrawKey (juce::Graphics& g, juce::Rectangle<float> box)
 {
     const auto key = box.reduced (1.0f);
     g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.fillRoundedRectangle (key.translated (0.0f, 1.5f), 10.0f);
+    g.fillRoundedRectangle (key.translated (0.0f, 1.5f), key_corner);
     g.setGradientFill ({ palette::well_top, 0, key.getY(), palette::well_bottom, 0, key.getBottom(), false });
-    g.fillRoundedRectangle (key, 10.0f);
+    g.fillRoundedRectangle (key, key_corner);
     g.setGradientFill ({ palette::edge_light.brighter (0.15f), 0, key.getY(), palette::hairline, 0, key.getBottom(), false });
-    g.drawRoundedRectangle (key.reduced (0.5f), 10.0f, 1.0f);
+    g.drawRoundedRectangle (key.reduced (0.5f), key_corner, 1.0f);
 }
 
 void DrawPresetsIcon (juce::Graphics& g, juce::Point<float> c)
@@ -48,9 +49,15 @@ void DrawBypassIcon (juce::Graphics& g, juce::Point<float> c)
 
 void DrawUpgradeIcon (juce::Graphics& g, juce::Point<float> c)
 {
-    juce::Path star;
-    star.addStar (c.translated (0.0f, 1.0f), 5, 5.2f, 12.5f, 0.0f);
-    g.strokePath (star, juce::PathStrokeType (2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    // Two chevrons pointing up: a step up to the full range.
+    juce::Path chevrons;
+    for (const float y : { c.y - 5.5f, c.y + 3.5f })
+    {
+        chevrons.startNewSubPath (c.x - 10.0f, y + 7.0f);
+        chevrons.lineTo (c.x, y - 3.0f);
+        chevrons.lineTo (c.x + 10.0f, y + 7.0f);
+    }
+    g.strokePath (chevrons, line_style);
 }
 
 void DrawSettingsIcon (juce::Graphics& g, juce::Point<float> c)
@@ -87,12 +94,12 @@ void DrawHelpIcon (juce::Graphics& g, juce::Point<float> c)
 {
     // The face's question mark, thickened to the weight of the other icons.
     juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (interface_font().withHeight (34.0f), "?", 0.0f, 0.0f);
+    glyphs.addLineOfText (interface_font().withHeight (36.0f), "?", 0.0f, 0.0f);
     juce::Path mark;
     glyphs.createPath (mark);
     mark.applyTransform (juce::AffineTransform::translation (c - mark.getBounds().getCentre()));
     g.fillPath (mark);
-    g.strokePath (mark, juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (mark, juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 } // namespace
 

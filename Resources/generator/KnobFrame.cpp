@@ -54,7 +54,7 @@ void DrawKnobFrame (juce::Graphics& g, const knob_def_t& knob, float position)
 
     // The pointer runs from the face to the rim, where a bright tip marks the value.
     juce::Path pointer;
-    pointer.startNewSubPath (c.getPointOnCircumference (0.2f * r, angle));
+    pointer.startNewSubPath (c.getPointOnCircumference (0.34f * r, angle)); // clear of the value text in the middle
     pointer.lineTo (c.getPointOnCircumference (capRadius - 0.1f * r, angle));
     g.setColour (juce::Colour (0xfff1f3f5));
     g.strokePath (pointer, juce::PathStrokeType (0.075f * r, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));

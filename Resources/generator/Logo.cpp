@@ -7,23 +7,30 @@ namespace artwork
 {
 namespace
 {
-/** The maker's mark: a quill's vane curving over its shaft. */
+/** The maker's mark: a quill, its two vanes parted by the shaft, which runs on as the nib. */
 void DrawQuill (juce::Graphics& g, juce::Rectangle<float> box)
 {
-    juce::Path vane;
-    const float x = box.getX(), y = box.getY(), w = box.getWidth(), h = box.getHeight();
-    vane.startNewSubPath (x + 0.08f * w, y + 0.98f * h);
-    vane.cubicTo (x + 0.05f * w, y + 0.55f * h, x + 0.45f * w, y + 0.12f * h, x + 0.98f * w, y + 0.02f * h);
-    vane.cubicTo (x + 0.82f * w, y + 0.42f * h, x + 0.52f * w, y + 0.78f * h, x + 0.08f * w, y + 0.98f * h);
-    vane.closeSubPath();
-    g.setColour (palette::chorus_accent);
-    g.fillPath (vane);
+    const auto at = [&box] (float x, float y) { return juce::Point<float> (box.getX() + x * box.getWidth(), box.getY() + y * box.getHeight()); };
+    const auto base = at (0.1f, 0.94f), tip = at (0.98f, 0.02f);
 
-    juce::Path shaft;
-    shaft.startNewSubPath (x, y + h);
-    shaft.quadraticTo (x + 0.42f * w, y + 0.62f * h, x + 0.86f * w, y + 0.14f * h);
-    g.setColour (palette::backdrop_bottom);
-    g.strokePath (shaft, juce::PathStrokeType (0.07f * w, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    juce::Path vanes;
+    // The broad vane, from the base over the outer edge to the tip, back along the shaft.
+    vanes.startNewSubPath (base);
+    vanes.cubicTo (at (0.04f, 0.55f), at (0.45f, 0.12f), tip);
+    vanes.quadraticTo (at (0.4f, 0.6f), base);
+    vanes.closeSubPath();
+    // The narrow vane on the other side, with a small gap for the shaft.
+    vanes.startNewSubPath (tip);
+    vanes.cubicTo (at (0.84f, 0.42f), at (0.56f, 0.76f), base);
+    vanes.quadraticTo (at (0.46f, 0.66f), tip);
+    vanes.closeSubPath();
+    g.setColour (palette::chorus_accent);
+    g.fillPath (vanes);
+
+    juce::Path nib;
+    nib.startNewSubPath (base);
+    nib.lineTo (at (0.0f, 1.06f));
+    g.strokePath (nib, juce::PathStrokeType (0.06f * box.getWidth(), juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 } // namespace
 
@@ -41,6 +48,6 @@ void DrawLogo (juce::Graphics& g)
     g.setFont (font);
     g.drawSingleLineText (name, juce::roundToInt (textLeft), juce::roundToInt (baseline));
 
-    DrawQuill (g, { textLeft - 44.0f, 38.0f, 34.0f, 40.0f });
+    DrawQuill (g, { textLeft - 46.0f, 34.0f, 36.0f, 44.0f });
 }
 } // namespace artwork

@@ -176,6 +176,16 @@ bool Write (const juce::File& folder, const pack_contents::group_t& group, const
         DrawLogo (g, images, scale);
         DrawHelpLine (g, scale);
     }
+    // Close-ups of the parts with the finest detail, at the size that shows most of it.
+    if (scale > 1.0f)
+    {
+        struct detail_t { const char* name; juce::Rectangle<float> area; };
+        for (const auto& detail : { detail_t { "header", { 0, 0, 864, 240 } }, detail_t { "controls", { 0, 720, 864, 240 } },
+                                    detail_t { "footer", { 0, 920, 864, 160 } } })
+            if (! Save (mock.getClippedImage ((detail.area * scale).toNearestInt()),
+                        folder.getChildFile ("detail_" + prefix + "_" + detail.name + ".png")))
+                return false;
+    }
     return Save (mock, folder.getChildFile ("mock_" + prefix + ".png"))
         && Save (images.logo, folder.getChildFile ("logo_" + prefix + ".png"));
 }
