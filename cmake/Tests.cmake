@@ -7,6 +7,8 @@ add_library(zelth_test_support INTERFACE)
 target_include_directories(zelth_test_support INTERFACE ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(zelth_test_support INTERFACE GTest::gtest)
 
+set(ZELTH_KERNEL_PATH_TEST_AREAS ensemble reverb audiopath)
+
 file(GLOB _zelth_test_support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 file(GLOB _zelth_test_areas LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(area IN LISTS _zelth_test_areas)
@@ -24,6 +26,14 @@ foreach(area IN LISTS _zelth_test_areas)
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${area} ENVIRONMENT "ZELTH_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    # The audio code's identity tests once more on the SSE2 kernels, which a machine with
+    # AVX2 otherwise never runs (the kernel path is chosen once per process).
+    if(area IN_LIST ZELTH_KERNEL_PATH_TEST_AREAS)
+        gtest_discover_tests(${target}
+            TEST_SUFFIX ".sse2"
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES LABELS "${area};sse2" ENVIRONMENT "ZELTH_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZELTH_FORCE_SSE2=1")
+    endif()
 endforeach()
 
 include(${CMAKE_SOURCE_DIR}/tests/host/host.cmake)
