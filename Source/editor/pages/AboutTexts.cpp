@@ -47,8 +47,10 @@ juce::String licence_text()
         { "GNU General Public License version 3", ZelthLicences::GPL3_txt, ZelthLicences::GPL3_txtSize },
     };
 
-    juce::String text = "zelth is free software under the GNU General Public License version 3 (its full text\n"
-                        "is the last one below). It is built with the following software and typefaces:\n";
+    // The intro fits the tab's width at 100 %; the licences keep their own lines.
+    juce::String text = "zelth is free software under the GNU General Public\n"
+                        "License version 3, whose full text is the last one below.\n"
+                        "It is built with the following software and typefaces.\n";
     for (const auto& part : parts)
     {
         const juce::String heading (part.heading);
