@@ -43,6 +43,17 @@ inline float knob_angle (float position) { return start_angle + (end_angle - sta
 inline juce::Colour lit_accent (const knob_def_t& knob)
 {
     const juce::Colour accent { knob.colour };
-    return accent.getBrightness() < 0.8f ? accent.withBrightness (0.86f).withMultipliedSaturation (0.95f) : accent;
+    return accent.getBrightness() < 0.8f ? accent.withBrightness (0.86f).withMultipliedSaturation (1.15f) : accent;
+}
+/** The knob shows its value in its middle while hovered, in black on a light knob colour and in
+    white on a dark one; the cap takes the colour that makes that text read. */
+inline bool value_text_is_dark (const knob_def_t& knob)
+{
+    return juce::Colour (knob.colour).brighter (0.2f).getBrightness() >= 0.5f;
+}
+
+inline juce::Colour cap_colour (const knob_def_t& knob)
+{
+    return value_text_is_dark (knob) ? lit_accent (knob) : juce::Colour (knob.colour);
 }
 } // namespace palette

@@ -109,6 +109,20 @@ void DrawLabelStrip (juce::Graphics& g, float scale)
                 juce::Justification::centred, false);
 }
 
+/** The value a hovered knob writes over its middle, in the knob's two text colours. */
+void DrawHoverValue (juce::Graphics& g, const std::string& name, const char* value, float scale)
+{
+    const auto& knob = knob_table.at (name);
+    const auto colour = juce::Colour (knob.colour).brighter (0.2f);
+    const bool darkText = colour.getBrightness() >= 0.5f;
+    const auto square = area (knob.Square()) * scale;
+    g.setFont (font_for_size (24.0f * scale));
+    g.setColour (darkText ? colour.withLightness (0.8f) : juce::Colours::black);
+    g.drawText (value, square.translated (-0.5f, 0.5f), juce::Justification::centred, false);
+    g.setColour (darkText ? juce::Colours::black : juce::Colours::white);
+    g.drawText (value, square, juce::Justification::centred, false);
+}
+
 void DrawHelpLine (juce::Graphics& g, float scale)
 {
     g.setFont (font_for_size (28.8f * scale));
@@ -174,6 +188,8 @@ bool Write (const juce::File& folder, const pack_contents::group_t& group, const
         DrawLabelStrip (g, scale);
         DrawKnobs (g, images, scale, { { "chorus.grit", 12 }, { "chorus.mix", 56 }, { "chorus.mode", 20 }, { "chorus.tone", 40 }, { "reverb.mix", 32 } });
         DrawLogo (g, images, scale);
+        DrawHoverValue (g, "chorus.mix", "70.0", scale);
+        DrawHoverValue (g, "chorus.grit", "15.0", scale);
         DrawHelpLine (g, scale);
     }
     // Close-ups of the parts with the finest detail, at the size that shows most of it.

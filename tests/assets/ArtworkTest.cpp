@@ -164,3 +164,22 @@ TEST_F (BuiltArtwork, KnobFramesAreOpaqueAndContinueTheBackgroundAtTheirEdges)
             }
         }
 }
+
+TEST_F (BuiltArtwork, HoveredKnobsValueTextStandsOutFromTheKnobsMiddle)
+{
+    for (const auto& group : groups)
+        for (const auto& [name, knob] : knob_table)
+        {
+            SCOPED_TRACE (name + " in group " + std::to_string (group.resolution));
+            // The knob writes its value in black when its brightened colour is light, else in white.
+            const bool darkText = juce::Colour (knob.colour).brighter (0.2f).getBrightness() >= 0.5f;
+            const float text = darkText ? 0.0f : 1.0f;
+            const auto& strip = Image (group.resolution, name.c_str());
+            const int side = strip.getWidth() / 9;
+            for (const int n : { 0, 40, 80 })
+            {
+                const auto middle = strip.getPixelAt ((n % 9) * side + side / 2, (n / 9) * side + side / 2);
+                EXPECT_GT (std::abs (middle.getPerceivedBrightness() - text), 0.45f) << "frame " << n << ": " << middle.toDisplayString (true);
+            }
+        }
+}

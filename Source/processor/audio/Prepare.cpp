@@ -28,7 +28,7 @@ uint64_t Processor::PrepareProcessing (double sampleRate, int maximumBlockSize)
         return cached_processing_rate;
     }
 
-    const auto processingRate = setup_oversampling (hostRate, maximumBlockSize, quality, *this, oversampler);
+    const auto processingRate = setup_oversampling (hostRate, maximumBlockSize, quality, *this, oversampler, oversampler_lanes);
     cached_host_rate = hostRate;
     cached_block_size = maximumBlockSize;
     cached_processing_rate = processingRate;
