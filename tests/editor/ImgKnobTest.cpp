@@ -177,11 +177,11 @@ TEST (ImgKnob, HoveredKnobShowsItsValueInTwoColours)
         EXPECT_EQ (Analyse (widget_test::PaintOverBlack (knob)).black, 0) << name << ": text shown without hover";
 
         widget_test::WidgetWindow window ({ &knob });
-        ASSERT_TRUE (window.MovePointerTo (knob, { 20, 20 }, [&] { return knob.isMouseOverOrDragging(); })) << name;
-        ASSERT_FALSE (rig.hovers.empty());
-        EXPECT_EQ (rig.hovers.back(), std::make_pair (std::string (name), true));
+        const auto entered = [&] { return ! rig.hovers.empty() && rig.hovers.back() == std::make_pair (std::string (name), true); };
+        const auto painted = window.PaintHovered (knob, { 20, 20 }, [&] { return entered() && knob.isMouseOverOrDragging(); });
+        ASSERT_TRUE (painted) << name;
 
-        const auto hovered = Analyse (widget_test::PaintOverBlack (knob));
+        const auto hovered = Analyse (*painted);
         EXPECT_GT (hovered.black, 10) << name;
         if (lightText)
         {
@@ -195,9 +195,10 @@ TEST (ImgKnob, HoveredKnobShowsItsValueInTwoColours)
             EXPECT_GT (hovered.tinted, 10) << name;
         }
 
-        ASSERT_TRUE (window.MovePointerAway ([&] { return rig.hovers.back().second == false; })) << name;
-        EXPECT_FALSE (knob.isMouseOverOrDragging()) << name;
-        EXPECT_EQ (Analyse (widget_test::PaintOverBlack (knob)).black, 0) << name;
+        const auto left = window.PaintUnhovered (knob, [&] { return ! entered() && ! knob.isMouseOverOrDragging(); });
+        ASSERT_TRUE (left) << name;
+        EXPECT_EQ (rig.hovers.back(), std::make_pair (std::string (name), false));
+        EXPECT_EQ (Analyse (*left).black, 0) << name;
     }
 }
 

@@ -209,16 +209,16 @@ TEST (Tile, HoveredButtonsLightUpAndReportTheirName)
         const auto name = tile->getName().toStdString();
         const auto reported = [&reports, &name] (bool entered)
         { return ! reports.hovers.empty() && reports.hovers.back() == std::make_pair (name, entered); };
-        ASSERT_TRUE (window.MovePointerTo (*tile, { 24, 24 }, [&] { return reported (true) && tile->isMouseOver(); })) << name;
-
+        const auto hovered = window.PaintHovered (*tile, { 24, 24 }, [&] { return reported (true) && tile->isMouseOver(); });
+        ASSERT_TRUE (hovered) << name;
         // White at 20 % over black, except on the logo, which only reports.
-        const auto lit = widget_test::PaintOverBlack (*tile).getPixelAt (24, 24);
+        const auto lit = hovered->getPixelAt (24, 24);
         EXPECT_NEAR (lit.getRed(), name == "logo" ? 0 : 51, 2) << name;
         EXPECT_EQ (lit.getRed(), lit.getBlue()) << name;
 
-        ASSERT_TRUE (window.MovePointerAway ([&] { return reported (false); })) << name;
-        EXPECT_FALSE (tile->isMouseOver()) << name;
-        EXPECT_EQ (widget_test::PaintOverBlack (*tile).getPixelAt (24, 24).getRed(), 0) << name;
+        const auto left = window.PaintUnhovered (*tile, [&] { return reported (false) && ! tile->isMouseOver(); });
+        ASSERT_TRUE (left) << name;
+        EXPECT_EQ (left->getPixelAt (24, 24).getRed(), 0) << name;
     }
 }
 
