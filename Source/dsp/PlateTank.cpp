@@ -159,7 +159,8 @@ void ReadRow (const TankDelay& line, uint64_t start, float* dest, int n) noexcep
     start &= line.mask;
     const auto first = static_cast<size_t> (std::min<uint64_t> (static_cast<uint64_t> (n), line.size - start));
     std::memcpy (dest, line.buffer.get() + start, sizeof (float) * first);
-    std::memcpy (dest + first, line.buffer.get(), sizeof (float) * (static_cast<size_t> (n) - first));
+    if (static_cast<size_t> (n) > first) // the row wraps around the line's end
+        std::memcpy (dest + first, line.buffer.get(), sizeof (float) * (static_cast<size_t> (n) - first));
 }
 
 void WriteRow (TankDelay& line, const float* values, int n) noexcept
@@ -167,7 +168,8 @@ void WriteRow (TankDelay& line, const float* values, int n) noexcept
     const uint64_t start = line.write_index;
     const auto first = static_cast<size_t> (std::min<uint64_t> (static_cast<uint64_t> (n), line.size - start));
     std::memcpy (line.buffer.get() + start, values, sizeof (float) * first);
-    std::memcpy (line.buffer.get(), values + first, sizeof (float) * (static_cast<size_t> (n) - first));
+    if (static_cast<size_t> (n) > first)
+        std::memcpy (line.buffer.get(), values + first, sizeof (float) * (static_cast<size_t> (n) - first));
 }
 } // namespace
 

@@ -292,7 +292,8 @@ private:
         {
             const int first = std::min (n, size - index);
             std::memcpy (dest, buffer.get() + index, sizeof (float) * static_cast<size_t> (first));
-            std::memcpy (dest + first, buffer.get(), sizeof (float) * static_cast<size_t> (n - first));
+            if (n > first) // the run wraps around the line's end
+                std::memcpy (dest + first, buffer.get(), sizeof (float) * static_cast<size_t> (n - first));
         }
 
         /** Stores n values where process would write them and moves on by n (n <= size). */
@@ -300,7 +301,8 @@ private:
         {
             const int first = std::min (n, size - index);
             std::memcpy (buffer.get() + index, values, sizeof (float) * static_cast<size_t> (first));
-            std::memcpy (buffer.get(), values + first, sizeof (float) * static_cast<size_t> (n - first));
+            if (n > first)
+                std::memcpy (buffer.get(), values + first, sizeof (float) * static_cast<size_t> (n - first));
             index += n;
             if (index >= size)
                 index -= size;
@@ -349,7 +351,8 @@ private:
         {
             const int first = std::min (n, size - index);
             std::memcpy (scratch, buffer.get() + index, sizeof (float) * static_cast<size_t> (first));
-            std::memcpy (scratch + first, buffer.get(), sizeof (float) * static_cast<size_t> (n - first));
+            if (n > first) // the run wraps around the line's end
+                std::memcpy (scratch + first, buffer.get(), sizeof (float) * static_cast<size_t> (n - first));
             for (int i = 0; i < n; ++i)
             {
                 const float bufferedValue = scratch[i];
@@ -360,7 +363,8 @@ private:
                 samples[i] = bufferedValue - input;
             }
             std::memcpy (buffer.get() + index, scratch, sizeof (float) * static_cast<size_t> (first));
-            std::memcpy (buffer.get(), scratch + first, sizeof (float) * static_cast<size_t> (n - first));
+            if (n > first)
+                std::memcpy (buffer.get(), scratch + first, sizeof (float) * static_cast<size_t> (n - first));
             index += n;
             if (index >= size)
                 index -= size;
