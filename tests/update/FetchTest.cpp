@@ -220,7 +220,9 @@ TEST_F (Fetch, LastInstanceReleaseStopsAStalledFetchAtOnce)
 
         const auto start = clock_type::now();
         release_remote_status_if_last (true);
-        EXPECT_LT (seconds_since (start), 0.2) << row.url;
+        const double released = seconds_since (start);
+        EXPECT_LT (released, 0.2) << row.url;
+        RecordProperty (row.logged.empty() ? "release_ms_silent" : "release_ms_stall", static_cast<int> (released * 1000.0));
 
         const std::lock_guard lock (remote_status_mutex);
         EXPECT_EQ (poll_remote_status().kind, 0) << row.url;
