@@ -119,7 +119,9 @@ bool Editor::UsesOpenGL() const
 
 std::unordered_map<int, juce::Image> Editor::LoadImages (const std::string& imageName) const
 {
-    if (image_sets.empty())
+    // Without the data folder there is no set; with an unreadable pack every set is empty.
+    const bool no_pictures = std::all_of (image_sets.begin(), image_sets.end(), [] (const auto& set) { return set.second.images.empty(); });
+    if (no_pictures)
         return stand_in_images (imageName);
 
     std::unordered_map<int, juce::Image> images;

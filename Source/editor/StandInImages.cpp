@@ -3,6 +3,8 @@
 #include "editor/EditorTables.h"
 #include "editor/Fonts.h"
 
+#include <map>
+
 namespace
 {
 constexpr int design_width = 864;
@@ -12,6 +14,11 @@ juce::Rectangle<float> to_rectangle (const design_rect_t& r)
 {
     return { r.x, r.y, r.width, r.height };
 }
+
+// What the knobs are called on the real picture.
+const std::map<std::string, std::string> knob_words {
+    { "chorus.grit", "grit" }, { "chorus.mix", "chorus" }, { "chorus.mode", "mode" }, { "chorus.tone", "tone" }, { "reverb.mix", "reverb" },
+};
 
 juce::Image stand_in_background()
 {
@@ -28,13 +35,15 @@ juce::Image stand_in_background()
         if (tile.image.empty())
         {
             g.drawRoundedRectangle (to_rectangle (tile.rect).reduced (2.0f), 6.0f, 1.0f);
-            g.drawText (name, to_rectangle (tile.rect).translated (0.0f, tile.rect.height), juce::Justification::centredTop, false);
+            g.drawText (name, to_rectangle (tile.rect).translated (0.0f, tile.rect.height).expanded (24.0f, 0.0f),
+                        juce::Justification::centredTop, false);
         }
     for (const auto& [name, knob] : knob_table)
     {
         const auto square = to_rectangle (knob.Square());
         g.drawEllipse (square.reduced (2.0f), 1.0f);
-        g.drawText (name, square.translated (0.0f, square.getHeight()).withHeight (24.0f), juce::Justification::centred, false);
+        const auto word = knob_words.find (name);
+        g.drawText (word != knob_words.end() ? word->second : name, square.translated (0.0f, square.getHeight()).withHeight (24.0f), juce::Justification::centred, false);
     }
     return image;
 }
