@@ -15,7 +15,6 @@
 
 namespace
 {
-constexpr int block_size = 512;
 
 /** Points the per-user data folder at a temporary one, so the benchmark never writes the
     user's own settings: HOME for the platform's location, and XDG_CONFIG_HOME, which the
@@ -58,10 +57,18 @@ private:
     std::optional<std::string> configHome;
 };
 
+/** One measured block, apart from the set-up, so that an instruction count can be limited to
+    the blocks: valgrind --tool=callgrind --toggle-collect='*MeasuredBlock*'. */
+[[gnu::noinline]] void MeasuredBlock (ZelthAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processor.processBlock (buffer, midi);
+}
+
 void ProcessBlock (benchmark::State& state)
 {
     const double rate = static_cast<double> (state.range (0));
     const int quality = static_cast<int> (state.range (1));
+    const int block_size = static_cast<int> (state.range (2));
 
     TemporaryHome home;
     settings_set_quality (nullptr, quality); // read by prepare
@@ -83,17 +90,37 @@ void ProcessBlock (benchmark::State& state)
     for (auto _ : state)
     {
         buffer.makeCopyOf (input, true);
-        processor->processBlock (buffer, midi);
+        MeasuredBlock (*processor, buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     if (processor->GetErrors().Get() != 0)
         state.SkipWithError ("the processor muted itself");
     ReportRealtime (state, block_size, rate);
-    state.SetLabel ("quality " + std::to_string (quality));
+    state.SetLabel ("quality " + std::to_string (quality) + ", " + std::to_string (block_size) + " frames");
 }
 } // namespace
 
 BENCHMARK (ProcessBlock)
-    ->ArgNames ({ "rate", "quality" })
-    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 0, 1, 2 } })
+    ->ArgNames ({ "rate", "quality", "block" })
+    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 0, 1, 2 }, { 512 } })
     ->Unit (benchmark::kMicrosecond);
+
+// Hosts run live playing at 32 to 128 frames a block: what a block costs beyond its frames.
+BENCHMARK (ProcessBlock)
+    ->Name ("ProcessBlockSizes")
+    ->ArgNames ({ "rate", "quality", "block" })
+    ->ArgsProduct ({ { 48000 }, { 0, 1 }, { 32, 64, 128, 512, 2048 } })
+    ->Unit (benchmark::kMicrosecond);
+
+// One second of audio at 48 kHz in blocks of each size, for repeatable instruction counts.
+[[maybe_unused]] const bool fixed_work_registered = []
+{
+    for (const int quality : { 0, 1 })
+        for (const int block : { 32, 64, 128, 512, 2048 })
+            benchmark::RegisterBenchmark ("ProcessBlockFixedWork", ProcessBlock)
+                ->ArgNames ({ "rate", "quality", "block" })
+                ->Args ({ 48000, quality, block })
+                ->Iterations (48000 / block)
+                ->Unit (benchmark::kMicrosecond);
+    return true;
+}();

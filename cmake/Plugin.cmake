@@ -44,6 +44,7 @@ target_compile_definitions(Zelth
         JUCE_USE_OGGVORBIS=0
         ZELTH_BUILD_ID="${ZELTH_BUILD_ID}"
         ZELTH_WEBSITE="${ZELTH_WEBSITE}"
+        ZELTH_SUPPORT_EMAIL="${ZELTH_SUPPORT_EMAIL}"
         ZELTH_UPDATE_HOST="${ZELTH_UPDATE_HOST}")
 
 target_link_libraries(Zelth

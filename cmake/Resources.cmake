@@ -9,18 +9,25 @@ juce_add_console_app(zelth_pack_generator PRODUCT_NAME "zelth_pack_generator")
 file(GLOB _zelth_pack_generator_sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/Resources/generator/*.cpp
     ${CMAKE_SOURCE_DIR}/Resources/generator/*.h)
-target_sources(zelth_pack_generator PRIVATE ${_zelth_pack_generator_sources})
+# It places everything from the editor's own tables and writes with the editor's own face,
+# so the pictures and the widgets over them cannot drift apart.
+target_sources(zelth_pack_generator PRIVATE ${_zelth_pack_generator_sources}
+    ${CMAKE_SOURCE_DIR}/Source/editor/EditorTables.cpp
+    ${CMAKE_SOURCE_DIR}/Source/editor/Fonts.cpp)
+target_include_directories(zelth_pack_generator PRIVATE ${CMAKE_SOURCE_DIR}/Source)
 target_compile_definitions(zelth_pack_generator PRIVATE
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0)
 target_link_libraries(zelth_pack_generator PRIVATE
     juce::juce_graphics
+    zelth_fonts
     juce::juce_recommended_config_flags)
 
 set(ZELTH_IMAGE_PACK ${CMAKE_BINARY_DIR}/Resources/zelth.pak)
+# Beside the pack it writes pictures of the assembled editor to build/screenshots for review.
 add_custom_command(OUTPUT ${ZELTH_IMAGE_PACK}
-    COMMAND zelth_pack_generator ${ZELTH_IMAGE_PACK}
+    COMMAND zelth_pack_generator ${ZELTH_IMAGE_PACK} ${CMAKE_BINARY_DIR}/screenshots
     DEPENDS zelth_pack_generator
     COMMENT "Drawing the image pack zelth.pak"
     VERBATIM)

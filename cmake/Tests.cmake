@@ -7,6 +7,10 @@ add_library(zelth_test_support INTERFACE)
 target_include_directories(zelth_test_support INTERFACE ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(zelth_test_support INTERFACE GTest::gtest)
 
+# Areas whose tests put windows on the shared virtual display and move its one pointer:
+# their tests take turns, so that no other window covers one while a test hovers it.
+set(ZELTH_DISPLAY_TEST_AREAS editor plugineditor pages display)
+
 file(GLOB _zelth_test_support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 file(GLOB _zelth_test_areas LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(area IN LISTS _zelth_test_areas)
@@ -21,9 +25,13 @@ foreach(area IN LISTS _zelth_test_areas)
     add_executable(${target} ${_area_sources} ${_zelth_test_support_sources})
     zelth_use_shared_code(${target})
     target_link_libraries(${target} PRIVATE zelth_test_support)
+    set(_area_properties LABELS ${area} ENVIRONMENT "ZELTH_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    if(area IN_LIST ZELTH_DISPLAY_TEST_AREAS)
+        list(APPEND _area_properties RESOURCE_LOCK display)
+    endif()
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${area} ENVIRONMENT "ZELTH_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        PROPERTIES ${_area_properties})
 endforeach()
 
 include(${CMAKE_SOURCE_DIR}/tests/host/host.cmake)

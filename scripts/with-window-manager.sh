@@ -5,7 +5,8 @@ set -uo pipefail
 openbox >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTED >/dev/null 2>&1 && break
+    # xprop succeeds even while the property is missing; look for its value
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q '_NET_SUPPORTED(ATOM)' && break
     sleep 0.1
 done
 "$@"

@@ -62,7 +62,7 @@ Processor::~Processor()
             shared_assets.clear();
     }
 
-    // Outside instance_mutex; waits (bounded by the request's time limit) for a fetch still running.
+    // Outside instance_mutex; stops a fetch still running and waits the moment it takes to end.
     release_remote_status_if_last (last, &instance_count);
 
     // Whichever instance installed it; the logger itself stays alive in the keeper, since an

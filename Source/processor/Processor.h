@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/HalfBandOversampler.h"
 #include "processor/audio/BypassBuffers.h"
 #include "processor/Errors.h"
 #include "processor/state/PresetCatalogue.h"
@@ -72,7 +73,8 @@ protected:
     juce::FileLogger* file_logger = nullptr; // owned by LoggerKeeper: never freed while reachable
     ResolutionRecord resolution;
     PresetCatalogue presets;
-    juce::dsp::Oversampling<float> oversampler { 2 };
+    juce::dsp::Oversampling<float> oversampler { 2 }; ///< the plan: factor and latency
+    HalfBandOversampler oversampler_lanes;            ///< the plan's audio, in SIMD lanes
     bool primary = false;
     bool snap_request = true;
     settings_t settings { &errors };

@@ -14,5 +14,7 @@ static_assert (version_code == 2386u);
 /** Fixed 40-digit identifier of this build, checked when the build is configured. */
 inline constexpr const char* build_id = ZELTH_BUILD_ID;
 inline constexpr const char* website = ZELTH_WEBSITE;
+/** Where users write when the plug-in mutes itself; also the identity's company e-mail. */
+inline constexpr const char* support_email = ZELTH_SUPPORT_EMAIL;
 inline constexpr const char* update_host = ZELTH_UPDATE_HOST;
 } // namespace quillarbor::product

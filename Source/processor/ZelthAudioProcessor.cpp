@@ -87,4 +87,5 @@ void ZelthAudioProcessor::ResetDsp()
         ensemble.Reset();
     bypass_buffers.Reset (getLatencySamples());
     oversampler.reset();
+    oversampler_lanes.Reset();
 }

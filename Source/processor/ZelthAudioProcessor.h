@@ -13,17 +13,29 @@
 class ZelthAudioProcessor : public quillarbor::Processor
 {
 public:
-    /** The animated display's last snapshot of what it shows. */
+    /** The animated display's last snapshot of what it shows. It lives here, not in the
+        editor, so it persists while editors come and go; the editor binds its members as the
+        display's callbacks (screen_graphics_table). Message thread only. */
     struct Graphics
     {
-        float chorus_mix = 0.0f;
-        float chorus_mode = 0.0f;
-        float chorus_grit = 0.0f;
-        float chorus_tone = 0.0f;
-        float inverted_mono = 0.0f;
-        float reverb_mix = 0.0f;
-        float bypass = 0.0f;
-        int error = 0;
+        float chorus_mix = 0.0f;  // "chorus.mix" x 0.01
+        float reverb_mix = 0.0f;  // "reverb.mix" x 0.01
+        float chorus_mode = 0.0f; // "chorus.mode" as is
+        float chorus_tone = 0.0f; // "chorus.tone" x 0.01
+        bool inverted_mono = false;
+        bool mouse_over = false;
+        int error_code = 0;
+        bool bypassed = false;
+
+        /** Takes a snapshot of the processor's live values; stores it and returns true only
+            when it differs from the stored one. */
+        bool Update (ZelthAudioProcessor* processor, bool mouseOver);
+
+        /** Equal codes and flags, and every float within 1e-5. */
+        bool Matches (const Graphics& other) const noexcept;
+
+        /** Draws the display into `area` (the screen's drawing area). */
+        void Paint (juce::Graphics& g, const juce::Rectangle<int> area, bool mouseOver) const;
     };
 
     ZelthAudioProcessor();

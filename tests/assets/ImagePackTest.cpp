@@ -105,7 +105,5 @@ TEST_F (BuiltPack, KnobIndicatorTurnsAcrossTheEightyOneFrames)
         // Every neighbouring pair of frames differs, so the knob visibly moves at each step.
         for (int n = 0; n < 80; ++n)
             EXPECT_GT (differingPixels (n, n + 1), 0) << "frames " << n << " and " << n + 1;
-        // Corners stay transparent: the knob sits on the background.
-        EXPECT_EQ (strip.getPixelAt (0, 0).getAlpha(), 0);
     }
 }

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,28 +182,79 @@ TEST_F (Fetch, ProductRequestIsBoundedInSeconds)
     EXPECT_LE (request.max_answer_bytes, 1024u * 1024u);
 }
 
-TEST_F (Fetch, LastInstanceReleaseReturnsWithinTheBoundWhileTheServerStalls)
+TEST_F (Fetch, LastInstanceReleaseStopsAStalledFetchAtOnce)
 {
-    // The product's limits; only the address and the trusted authority differ.
-    const auto request = Trusted (server->Https ("/stall"));
-    release_remote_status_if_last (true);
-    ASSERT_TRUE (start_remote_status_if_primary (true, true, [request] { return fetch_remote_status_from (request); }));
-
-    for (int i = 0; i < 200 && ! WasRequested ("https /stall"); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    ASSERT_TRUE (WasRequested ("https /stall"));
+    // The product's limits (seconds long); only the address and the trusted authority differ.
+    // A server that answers part of the headers and then nothing, and one that accepts the
+    // connection and never starts the handshake: closing a session must not wait for either.
+    struct row_t
     {
+        std::string url;
+        std::string logged; // the request the server logs once it got it; empty when it logs none
+    };
+    const std::vector<row_t> rows {
+        { server->Https ("/stall"), "https /stall" },
+        { server->Silent ("/offer.xml"), "" },
+    };
+    for (const auto& row : rows)
+    {
+        const auto request = Trusted (row.url);
+        release_remote_status_if_last (true);
+        ASSERT_TRUE (start_remote_status_if_primary (true, true, remote_status_stoppable_task_t (
+            [request] (std::stop_token stop) { return fetch_remote_status_from (request, stop); })));
+
+        if (! row.logged.empty())
+        {
+            for (int i = 0; i < 200 && ! WasRequested (row.logged); ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            ASSERT_TRUE (WasRequested (row.logged));
+        }
+        else
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (300)); // well inside the connection
+        }
+        {
+            const std::lock_guard lock (remote_status_mutex);
+            EXPECT_EQ (poll_remote_status().kind, 1) << row.url; // still stalled
+        }
+
+        const auto start = clock_type::now();
+        release_remote_status_if_last (true);
+        EXPECT_LT (seconds_since (start), 0.2) << row.url;
+
         const std::lock_guard lock (remote_status_mutex);
-        EXPECT_EQ (poll_remote_status().kind, 1); // still stalled
+        EXPECT_EQ (poll_remote_status().kind, 0) << row.url;
     }
+}
+
+TEST_F (Fetch, StoppedFetchReadsAsFailedAndMakesNoRequest)
+{
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ (download_feed_text (Trusted (server->Https ("/news.xml?stopped")), stopped.get_token()), "");
+    EXPECT_FALSE (WasRequested ("https /news.xml?stopped"));
+    // The same request without a stop arrives: it is the stop that refused it.
+    EXPECT_NE (download_feed_text (Trusted (server->Https ("/news.xml?running")), std::stop_source().get_token()), "");
+}
+
+TEST_F (Fetch, ReplacingAStalledFetchStopsIt)
+{
+    const auto stalled = Trusted (server->Https ("/stall"));
+    const auto news = Trusted (server->Https ("/news.xml"));
+    std::unique_lock lock (remote_status_mutex);
+    start_remote_status_check (remote_status_stoppable_task_t (
+        [stalled] (std::stop_token stop) { return fetch_remote_status_from (stalled, stop); }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
 
     const auto start = clock_type::now();
+    start_remote_status_check (remote_status_stoppable_task_t (
+        [news] (std::stop_token stop) { return fetch_remote_status_from (news, stop); }));
+    EXPECT_LT (seconds_since (start), 0.2);
+    for (int i = 0; i < 500 && ! remote_status_ready(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_EQ (poll_remote_status().kind, 5); // the new fetch's result, not the stopped one's
+    lock.unlock();
     release_remote_status_if_last (true);
-    const auto elapsed = seconds_since (start);
-    EXPECT_LT (elapsed, request.total_timeout_ms / 1000.0 + 2.0);
-
-    const std::lock_guard lock (remote_status_mutex);
-    EXPECT_EQ (poll_remote_status().kind, 0);
 }
 
 TEST_F (Fetch, StalledFetchReadsAsFailed)

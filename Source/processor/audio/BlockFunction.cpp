@@ -143,9 +143,9 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         do
         {
             auto part = block.getSubBlock (start, std::min (slice, total - start));
-            auto up = oversampler.processSamplesUp (part);
+            auto up = oversampler_lanes.Up (part);
             ProcessEnsemble (up, out, static_cast<int> (up.getNumSamples()), targets, processingRate);
-            oversampler.processSamplesDown (part);
+            oversampler_lanes.Down (part);
             start += slice;
         } while (start < total);
         ProcessReverb (block, out, numSamples, targets, hostRate);

@@ -2,14 +2,45 @@
 
 #include <algorithm>
 
-BypassBuffers::BypassBuffers()
-    : capture (max_channels, max_block),
-      tail (max_channels, max_latency),
-      scratch (max_channels, max_block)
+namespace
 {
-    capture.clear();
+/** Pointers to the channels of one large buffer inside the shared storage. */
+struct channel_list_t
+{
+    float* channels[BypassBuffers::max_channels];
+};
+
+channel_list_t large_channels (float* storage, int buffer) noexcept
+{
+    channel_list_t list {};
+    for (int c = 0; c < BypassBuffers::max_channels; ++c)
+        list.channels[c] = storage + static_cast<size_t> (buffer * BypassBuffers::max_channels + c) * BypassBuffers::max_block;
+    return list;
+}
+} // namespace
+
+BypassBuffers::BypassBuffers()
+    // calloc: pages that come fresh from the system are zero without being written.
+    : large_storage (static_cast<size_t> (2 * max_channels) * max_block, true),
+      capture (large_channels (large_storage.get(), 0).channels, max_channels, max_block),
+      tail (max_channels, max_latency),
+      scratch (large_channels (large_storage.get(), 1).channels, max_channels, max_block)
+{
     tail.clear();
-    scratch.clear();
+}
+
+void BypassBuffers::Prefault (int blockSize) noexcept
+{
+    // Writing zeros over zeros changes nothing but where the pages are.
+    const int n = std::clamp (blockSize, 0, max_block);
+    if (n <= prefaulted_samples)
+        return;
+    for (int c = 0; c < max_channels; ++c)
+    {
+        juce::FloatVectorOperations::clear (capture.getWritePointer (c) + prefaulted_samples, n - prefaulted_samples);
+        juce::FloatVectorOperations::clear (scratch.getWritePointer (c) + prefaulted_samples, n - prefaulted_samples);
+    }
+    prefaulted_samples = n;
 }
 
 BypassBuffers::~BypassBuffers() = default;

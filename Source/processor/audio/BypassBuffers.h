@@ -6,7 +6,9 @@
 /** The dry path: the input delayed by the reported latency while bypassed, and a
     latency-aligned dry copy of a block at a bypass change for the cross-fade.
 
-    All memory is taken at construction; the audio path only copies and clears. */
+    All memory is taken at construction; the audio path only copies and clears. The two
+    large buffers come zeroed from the system and stay untouched (not resident) beyond
+    what `Prefault` or use has reached, so an instance does not hold 16 MB it never uses. */
 class BypassBuffers
 {
 public:
@@ -19,6 +21,10 @@ public:
 
     /** Clears all buffers and sets the held delay (the latency the tail now stands for). */
     void Reset (int latency) noexcept;
+
+    /** Touches the first blockSize samples of the large buffers, off the audio thread, so that
+        blocks up to that size never meet a page the system has yet to provide. */
+    void Prefault (int blockSize) noexcept;
 
     /** True when a block can be captured: at most 2 channels and 1,048,576 samples. */
     static bool Fits (const juce::dsp::AudioBlock<float>& block) noexcept;
@@ -39,9 +45,11 @@ public:
 private:
     void DelayPiece (float* const* channels, int channelCount, int n, int latency) noexcept;
 
+    juce::HeapBlock<float> large_storage; ///< capture's channels, then scratch's
     juce::AudioBuffer<float> capture;
     juce::AudioBuffer<float> tail;
     juce::AudioBuffer<float> scratch;
+    int prefaulted_samples = 0;
     int held_delay = 0;
     int used_samples = 0; ///< how far capture and scratch were written since they were last cleared
 

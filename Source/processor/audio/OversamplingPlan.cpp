@@ -16,22 +16,42 @@ int oversampling_stage_count (uint64_t hostRate, int quality) noexcept
     return n;
 }
 
+std::vector<quillarbor::half_band_stage_t> oversampling_stages (uint64_t hostRate, int quality)
+{
+    std::vector<quillarbor::half_band_stage_t> stages;
+    const int n = oversampling_stage_count (hostRate, quality);
+    for (int j = 0; j < n; ++j)
+    {
+        const float w = j == 0 ? 0.5f : 1.0f;
+        const auto attenuationStep = 10.0f * static_cast<float> (j);
+        stages.push_back ({ 0.1f * w, -90.0f + attenuationStep, 0.12f * w, -75.0f + attenuationStep });
+    }
+    return stages;
+}
+
+uint64_t setup_oversampling (uint64_t hostRate, int blockSize, int quality,
+                             juce::AudioProcessor& processor,
+                             juce::dsp::Oversampling<float>& oversampler,
+                             quillarbor::HalfBandOversampler& lanes)
+{
+    const auto processingRate = setup_oversampling (hostRate, blockSize, quality, processor, oversampler);
+    lanes.Plan (oversampling_stages (hostRate, quality), static_cast<size_t> (juce::jmax (blockSize, 1)));
+    return processingRate;
+}
+
 uint64_t setup_oversampling (uint64_t hostRate, int blockSize, int quality,
                              juce::AudioProcessor& processor,
                              juce::dsp::Oversampling<float>& oversampler)
 {
     oversampler.clearOversamplingStages();
-    const int n = oversampling_stage_count (hostRate, quality);
-    if (n == 0)
+    const auto stages = oversampling_stages (hostRate, quality);
+    if (stages.empty())
         oversampler.addDummyOversamplingStage();
-    for (int j = 0; j < n; ++j)
-    {
-        const float w = j == 0 ? 0.5f : 1.0f;
-        const auto attenuationStep = 10.0f * static_cast<float> (j);
+    for (const auto& stage : stages)
         oversampler.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                          0.1f * w, -90.0f + attenuationStep,
-                                          0.12f * w, -75.0f + attenuationStep);
-    }
+                                          stage.width_up, stage.attenuation_up_db,
+                                          stage.width_down, stage.attenuation_down_db);
+    const int n = static_cast<int> (stages.size());
 
     oversampler.reset();
     oversampler.initProcessing (static_cast<size_t> (juce::jmax (blockSize, 1)));

@@ -28,12 +28,13 @@ uint64_t Processor::PrepareProcessing (double sampleRate, int maximumBlockSize)
         return cached_processing_rate;
     }
 
-    const auto processingRate = setup_oversampling (hostRate, maximumBlockSize, quality, *this, oversampler);
+    const auto processingRate = setup_oversampling (hostRate, maximumBlockSize, quality, *this, oversampler, oversampler_lanes);
     cached_host_rate = hostRate;
     cached_block_size = maximumBlockSize;
     cached_processing_rate = processingRate;
     cached_quality = quality;
     bypass_buffers.Reset (getLatencySamples());
+    bypass_buffers.Prefault (maximumBlockSize);
     prepared_since_last_block = true;
     return processingRate;
 }

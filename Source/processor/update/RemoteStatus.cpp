@@ -17,6 +17,17 @@ std::mutex remote_status_mutex;
 
 namespace
 {
+/** Stops the fetch in `remote_status_slot`; replaced and used together with it. */
+std::stop_source remote_status_stop;
+
+/** Asks the running fetch to stop and drops the shared handle, which then waits for the
+    fetch's thread to end (moments, for a fetch that watches its stop token). */
+void drop_shared_fetch()
+{
+    remote_status_stop.request_stop();
+    remote_status_slot = {};
+}
+
 /** A decimal number read the way atol reads it (blanks, a sign, leading digits),
     reduced modulo 256 digit by digit so that no length of digits overflows.
     Returns -1 for a negative number. */
@@ -132,18 +143,30 @@ remote_status_t to_remote_status (const quillarbor::ParsedRemoteStatus& parsed)
 
 void start_remote_status_check()
 {
-    start_remote_status_check (fetch_remote_status);
+    start_remote_status_check (remote_status_stoppable_task_t (
+        [] (std::stop_token stop) { return fetch_remote_status (stop); }));
 }
 
 void start_remote_status_check (remote_status_task_t task)
 {
+    if (! task)
+        return start_remote_status_check (remote_status_stoppable_task_t {});
+    start_remote_status_check (remote_status_stoppable_task_t (
+        [task = std::move (task)] (std::stop_token) { return task(); }));
+}
+
+void start_remote_status_check (remote_status_stoppable_task_t task)
+{
+    drop_shared_fetch();
+    remote_status_stop = {};
+
     // A fault inside the task reads as a failed fetch, never as an exception in
     // whoever polls the result.
-    auto guarded = [task = std::move (task)]() -> quillarbor::ParsedRemoteStatus
+    auto guarded = [task = std::move (task), stop = remote_status_stop.get_token()]() -> quillarbor::ParsedRemoteStatus
     {
         try
         {
-            return task ? task() : quillarbor::ParsedRemoteStatus {};
+            return task ? task (stop) : quillarbor::ParsedRemoteStatus {};
         }
         catch (...)
         {
@@ -198,6 +221,15 @@ bool start_remote_status_if_primary (bool primary, bool updateCheck)
     return start_remote_status_if_primary (primary, updateCheck, fetch_remote_status);
 }
 
+bool start_remote_status_if_primary (bool primary, bool updateCheck, remote_status_stoppable_task_t task)
+{
+    if (! primary || ! updateCheck)
+        return false;
+    const std::lock_guard lock (remote_status_mutex);
+    start_remote_status_check (std::move (task));
+    return true;
+}
+
 bool start_remote_status_if_primary (bool primary, bool updateCheck, remote_status_task_t task)
 {
     if (! primary || ! updateCheck)
@@ -216,7 +248,7 @@ void release_remote_status_if_last (bool wasLastInstance, const std::atomic<int>
     // fetch of its own: that one is not ours to drop.
     if (liveInstances != nullptr && liveInstances->load() != 0)
         return;
-    remote_status_slot = {};
+    drop_shared_fetch();
 }
 
 namespace quillarbor

@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <stop_token>
 #include <string>
 
 namespace quillarbor
@@ -32,8 +33,12 @@ struct remote_status_t
     std::string text;
 };
 
-/** The body of one fetch; the product's is `fetch_remote_status`. */
+/** The body of one fetch. */
 using remote_status_task_t = std::function<quillarbor::ParsedRemoteStatus()>;
+
+/** The body of a fetch that ends early when its stop is requested; the product's,
+    `fetch_remote_status`, is one. */
+using remote_status_stoppable_task_t = std::function<quillarbor::ParsedRemoteStatus (std::stop_token)>;
 
 /** The one fetch all instances of the process share; empty until the first start.
     Read, replaced and released only while `remote_status_mutex` is held. */
@@ -55,11 +60,13 @@ int pack_version (const std::string& versionText);
 remote_status_t to_remote_status (const quillarbor::ParsedRemoteStatus& parsed);
 
 /** Starts the product's fetch on its own thread and stores it as the shared handle,
-    releasing any previous one (which waits, bounded, for a fetch still running).
+    releasing any previous one: a fetch still running is asked to stop, then waited for.
     The caller holds `remote_status_mutex`. */
 void start_remote_status_check();
 
-/** As above with another fetch body: the seam for tests. */
+/** As above with another fetch body: the seams for tests. A body that takes no stop
+    token is waited for until it ends by itself. */
+void start_remote_status_check (remote_status_stoppable_task_t task);
 void start_remote_status_check (remote_status_task_t task);
 
 /** The shared handle's status without waiting. The caller holds `remote_status_mutex`. */
@@ -78,11 +85,13 @@ remote_status_t ask_remote_status (remote_status_t& member, bool updateCheck);
     shared fetch under `remote_status_mutex`. Returns whether it started one. */
 bool start_remote_status_if_primary (bool primary, bool updateCheck);
 
-/** As above with another fetch body: the seam for tests. */
+/** As above with another fetch body: the seams for tests. */
+bool start_remote_status_if_primary (bool primary, bool updateCheck, remote_status_stoppable_task_t task);
 bool start_remote_status_if_primary (bool primary, bool updateCheck, remote_status_task_t task);
 
 /** Destructor step, called after `instance_mutex` is released: when this was the
     last live instance, drops the shared handle under `remote_status_mutex`. A fetch
-    still running is waited for; its time limit bounds the wait. With `liveInstances`
+    still running is asked to stop and then waited for, so that closing a session or
+    scanning plug-ins never hangs on the network. With `liveInstances`
     given, the handle is kept when an instance has come alive since the count fell to 0. */
 void release_remote_status_if_last (bool wasLastInstance, const std::atomic<int>* liveInstances = nullptr);

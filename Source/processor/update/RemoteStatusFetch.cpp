@@ -44,6 +44,50 @@ void init_curl_once()
 }
 
 using curl_handle_t = std::unique_ptr<CURL, decltype (&curl_easy_cleanup)>;
+using curl_multi_handle_t = std::unique_ptr<CURLM, decltype (&curl_multi_cleanup)>;
+
+/** How long one wait for socket activity lasts at most: the longest a stop request
+    goes unnoticed while the server says nothing. */
+constexpr int stop_check_interval_ms = 25;
+
+/** Runs one transfer to its end, or until a stop is requested. Driven through a multi
+    handle so that no step blocks: a stalled server (no answer, a handshake that never
+    ends) cannot hold the thread past the next stop check. */
+CURLcode perform_stoppable (CURL* curl, const std::stop_token& stop)
+{
+    const curl_multi_handle_t multi (curl_multi_init(), &curl_multi_cleanup);
+    if (multi == nullptr || curl_multi_add_handle (multi.get(), curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (;;)
+    {
+        if (stop.stop_requested())
+            break;
+        int running = 0;
+        if (curl_multi_perform (multi.get(), &running) != CURLM_OK)
+        {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0)
+        {
+            int left = 0;
+            result = CURLE_GOT_NOTHING;
+            while (const CURLMsg* message = curl_multi_info_read (multi.get(), &left))
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+                    result = message->data.result;
+            break;
+        }
+        if (curl_multi_poll (multi.get(), nullptr, 0, stop_check_interval_ms, nullptr) != CURLM_OK)
+        {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle (multi.get(), curl);
+    return result;
+}
 
 /** Every option must take: a refused safety option means no request at all. */
 bool configure (CURL* curl, const remote_fetch_t& request, answer_sink_t& sink, const std::string& userAgent)
@@ -93,7 +137,7 @@ remote_fetch_t product_feed_request()
     return request;
 }
 
-std::string download_feed_text (const remote_fetch_t& request)
+std::string download_feed_text (const remote_fetch_t& request, std::stop_token stop)
 {
     if (! std::string_view (request.url).starts_with ("https://") || request.max_answer_bytes == 0)
         return {};
@@ -109,7 +153,7 @@ std::string download_feed_text (const remote_fetch_t& request)
     if (! configure (curl.get(), request, sink, userAgent))
         return {};
 
-    if (curl_easy_perform (curl.get()) != CURLE_OK)
+    if (stop.stop_requested() || perform_stoppable (curl.get(), stop) != CURLE_OK)
         return {};
 
     long status = 0;
@@ -118,12 +162,12 @@ std::string download_feed_text (const remote_fetch_t& request)
     return std::move (sink.text);
 }
 
-quillarbor::ParsedRemoteStatus fetch_remote_status()
+quillarbor::ParsedRemoteStatus fetch_remote_status (std::stop_token stop)
 {
-    return fetch_remote_status_from (product_feed_request());
+    return fetch_remote_status_from (product_feed_request(), stop);
 }
 
-quillarbor::ParsedRemoteStatus fetch_remote_status_from (const remote_fetch_t& request)
+quillarbor::ParsedRemoteStatus fetch_remote_status_from (const remote_fetch_t& request, std::stop_token stop)
 {
-    return parse_remote_status (download_feed_text (request));
+    return parse_remote_status (download_feed_text (request, stop));
 }

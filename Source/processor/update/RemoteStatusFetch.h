@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <stop_token>
 #include <string_view>
 
 /** Address patterns with two "{}" placeholders: the product word, then the build identifier. */
@@ -41,11 +42,12 @@ struct remote_fetch_t
 remote_fetch_t product_feed_request();
 
 /** Downloads the answer as text; any failure (refused address, connection, certificate,
-    HTTP status outside 2xx, time limit, size limit) gives an empty text. */
-std::string download_feed_text (const remote_fetch_t& request);
+    HTTP status outside 2xx, time limit, size limit) gives an empty text. A stop requested
+    through `stop` ends the transfer within a few tens of milliseconds, also with an empty text. */
+std::string download_feed_text (const remote_fetch_t& request, std::stop_token stop = {});
 
 /** The task body: downloads the product's feed and parses it. */
-quillarbor::ParsedRemoteStatus fetch_remote_status();
+quillarbor::ParsedRemoteStatus fetch_remote_status (std::stop_token stop = {});
 
 /** As above for another request: the seam for tests. */
-quillarbor::ParsedRemoteStatus fetch_remote_status_from (const remote_fetch_t& request);
+quillarbor::ParsedRemoteStatus fetch_remote_status_from (const remote_fetch_t& request, std::stop_token stop = {});
