@@ -169,13 +169,13 @@ void Editor::CreateScreens (ZelthAudioProcessor* owner, const std::unordered_map
         const auto link = links_def.find (name);
         const std::string linked_id = link != links_def.end() ? link->second : std::string();
 
-        std::unordered_map<int, juce::Rectangle<float>> crops;
+        std::map<int, juce::Rectangle<float>> crops;
         for (const auto& [set, bounds] : ui_image_bounds)
             crops[set] = scaled (def.rect, bounds.getWidth() / design_width);
 
         const auto& graphics = screen_graphics_table.at (name);
-        std::function<bool (bool)> update = std::bind (graphics.update, &owner->graphics, owner, _1);
-        std::function<void (juce::Graphics&, juce::Rectangle<int>, bool)> paint = std::bind (graphics.paint, &owner->graphics, _1, _2, _3);
+        Screen::UpdateCallback update = std::bind (graphics.update, &owner->graphics, owner, _1);
+        Screen::PaintCallback paint = std::bind (graphics.paint, &owner->graphics, _1, _2, _3);
         update (false); // the first snapshot
 
         auto screen = std::make_unique<Screen> (name, def.label, ! linked_id.empty(), hover_function, std::move (update),
@@ -218,7 +218,7 @@ void Editor::AddChildren()
     for (const auto& [name, screen] : screens)
     {
         addAndMakeVisible (*screen);
-        screen->SetOverlay (! reduced);
+        screen->SetOverlayEnabled (! reduced);
     }
 
     for (const auto& [name, tile] : tiles)

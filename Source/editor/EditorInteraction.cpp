@@ -170,7 +170,7 @@ void Editor::TickElement (const std::string& name, int64_t now, float rate)
     auto* screen = GetScreen (name);
     if (screen == nullptr || ! ShouldTick (name, rate, now, screen->GetLastPaintTime()))
         return;
-    if (screen->Update (screen->isOver() || screen->isDown()))
+    if (screen->UpdateDisplay()) // asks with the button's over-or-down state
     {
         tick_times[name] = now;
         screen->repaint();

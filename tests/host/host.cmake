@@ -34,4 +34,4 @@ target_link_libraries(zelth_host_tests PRIVATE
 add_dependencies(zelth_host_tests Zelth_VST3)
 gtest_discover_tests(zelth_host_tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS host TIMEOUT 300)
+    PROPERTIES LABELS host TIMEOUT 300 RESOURCE_LOCK display)

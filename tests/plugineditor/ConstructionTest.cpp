@@ -163,7 +163,7 @@ TEST_F (ConstructionTest, ReducedMovementTurnsOnlyTheDisplayOverlayOff)
     {
         WriteSettings ({ { "gfx_reduce", reduce } });
         auto opened = Open (false);
-        EXPECT_EQ (opened.editor->GetScreen ("chorus.s")->GetOverlay(), reduce == 0);
+        EXPECT_EQ (opened.editor->GetScreen ("chorus.s")->IsOverlayEnabled(), reduce == 0);
         for (int i = 0; i < 14; ++i)
             EXPECT_TRUE (opened.editor->getChildComponent (i)->isVisible()) << "gfx_reduce " << reduce << ", child " << i;
     }

@@ -41,6 +41,8 @@ public:
     {
         window.setUsingNativeTitleBar (true);
         window.setContentNonOwned (&editor, true);
+        // The pointer away from every window (hovering changes what the display shows).
+        juce::Desktop::setMousePosition ({ 1910, 1070 });
         // Side by side, so that the pointer can be over one of several.
         static int shown = 0;
         window.setTopLeftPosition (20 + 460 * (shown++ % 3), 20);
