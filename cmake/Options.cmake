@@ -12,6 +12,10 @@ endif()
 
 set(ZELTH_WEBSITE "https://quillarbor.example" CACHE STRING "Maker's web site (pages the editor opens)")
 set(ZELTH_SUPPORT_EMAIL "support@quillarbor.example" CACHE STRING "Maker's support address")
+# It goes into the code as a string literal and is shown on the about page.
+if(NOT ZELTH_SUPPORT_EMAIL MATCHES "^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+$")
+    message(FATAL_ERROR "ZELTH_SUPPORT_EMAIL must be a plain e-mail address, got '${ZELTH_SUPPORT_EMAIL}'")
+endif()
 set(ZELTH_UPDATE_HOST "https://updates.quillarbor.example" CACHE STRING "Host of the update and news feed")
 set(ZELTH_AAX_IDENTIFIER "example.quillarbor.fx.zelth" CACHE STRING "AAX effect identifier")
 

@@ -15,6 +15,7 @@ target_sources(zelth_pack_generator PRIVATE ${_zelth_pack_generator_sources}
     ${CMAKE_SOURCE_DIR}/Source/editor/EditorTables.cpp
     ${CMAKE_SOURCE_DIR}/Source/editor/Fonts.cpp)
 target_include_directories(zelth_pack_generator PRIVATE ${CMAKE_SOURCE_DIR}/Source)
+set_source_files_properties(${_zelth_pack_generator_sources} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wno-unused-parameter")
 target_compile_definitions(zelth_pack_generator PRIVATE
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0

@@ -124,4 +124,6 @@ TEST_F (DisplayScreenshots, StatesOfTheDisplay)
     Set ("chorus.mix", 0.0f);
     Set ("reverb.mix", 0.0f);
     Shoot ("mixes_zero");
+    // The picture shows through the overlay's window: beside the text lies the display's own ground.
+    EXPECT_EQ (last.getPixelAt (last.getWidth() / 8, last.getHeight() / 2).getARGB(), 0xff101010u);
 }

@@ -1,3 +1,4 @@
+#include "DisplayFixture.h"
 #include "RecordingRenderer.h"
 
 #include "editor/EditorTables.h"
@@ -199,4 +200,30 @@ TEST (Screen, HoverIsReportedUnderTheScreensName)
     s.screen->mouseExit (e);
     const std::vector<std::pair<std::string, bool>> expected { { "chorus.s", true }, { "chorus.s", false } };
     EXPECT_EQ (s.hovers, expected);
+}
+
+TEST_F (DisplayTest, DisplayToggleFollowsTheMonoModeParameterBothWays)
+{
+    ScreenUnderTest s;
+    auto& screen = *s.screen;
+    screen.setBounds (0, 0, 100, 100);
+    screen.setVisible (true);
+    auto* parameter = processor->GetValueTreeState().getParameter (screen_links.at ("chorus.s"));
+    ASSERT_NE (parameter, nullptr);
+    juce::ButtonParameterAttachment attachment (*parameter, screen, nullptr);
+
+    Set ("chorus.invertedmono", 1.0f); // the host turns it on
+    EXPECT_TRUE (screen.getToggleState());
+    Set ("chorus.invertedmono", 0.0f);
+    EXPECT_FALSE (screen.getToggleState());
+
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 50.0f, 50.0f }, {}, 1.0f, 0.0f, 0.0f,
+                              0.0f, 0.0f, &screen, &screen, juce::Time::getCurrentTime(), { 50.0f, 50.0f },
+                              juce::Time::getCurrentTime(), 1, false);
+    auto& component = static_cast<juce::Component&> (screen);
+    component.mouseDown (e);
+    component.mouseUp (e);
+    EXPECT_EQ (parameter->getValue(), 1.0f) << "a click on the display sets the parameter";
+    EXPECT_TRUE (processor->graphics.Update (processor.get(), false));
+    EXPECT_TRUE (processor->graphics.inverted_mono);
 }

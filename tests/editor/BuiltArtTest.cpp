@@ -92,9 +92,16 @@ TEST (BuiltArt, TilesAndKnobsOverTheMediumSet)
     }
     const auto folder = BuildFolder().getChildFile ("screenshots");
     folder.createDirectory();
-    juce::FileOutputStream out (folder.getChildFile ("widgets_M.png"));
-    out.setPosition (0);
-    out.truncate();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (canvas, out));
+    const auto save = [&folder] (const juce::Image& image, const char* name)
+    {
+        juce::FileOutputStream out (folder.getChildFile (name));
+        out.setPosition (0);
+        out.truncate();
+        return juce::PNGImageFormat().writeImageToStream (image, out);
+    };
+    EXPECT_TRUE (save (canvas, "widgets_M.png"));
+    // The hovered knob three times as large, to judge the value text.
+    const auto knobArea = canvas.getClippedImage (mix.getBounds());
+    EXPECT_TRUE (save (knobArea.rescaled (knobArea.getWidth() * 3, knobArea.getHeight() * 3), "widgets_M_knob_value.png"));
 }
 } // namespace
