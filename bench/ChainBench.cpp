@@ -3,6 +3,7 @@
 // Run: build/zelth_bench --benchmark_filter=Chain --benchmark_repetitions=3
 #include "RealtimeFactor.h"
 
+#include "processor/audio/OversamplingPlan.h"
 #include "processor/ZelthAudioProcessor.h"
 
 #include <juce_core/juce_core.h>
@@ -32,14 +33,12 @@ struct ChainUserFolder
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zelth-bench", "", false);
 };
 
-/** The processor's quality-0 plan at 48 kHz: one half-band polyphase IIR stage. */
-std::unique_ptr<juce::dsp::Oversampling<float>> QualityZeroOversampler()
+/** The processor's quality-0 plan at 48 kHz: one half-band polyphase IIR stage, run as the
+    block function runs it. */
+std::unique_ptr<quillarbor::HalfBandOversampler> QualityZeroOversampler()
 {
-    auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (2);
-    oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                       0.1f * 0.5f, -90.0f, 0.12f * 0.5f, -75.0f);
-    oversampler->reset();
-    oversampler->initProcessing (kChainBlock);
+    auto oversampler = std::make_unique<quillarbor::HalfBandOversampler>();
+    oversampler->Plan (oversampling_stages (kHostRate, 0), kChainBlock);
     return oversampler;
 }
 } // namespace
@@ -50,11 +49,13 @@ namespace
 class ChainRig
 {
 public:
-    ChainRig()
+    explicit ChainRig (quillarbor::kernel_path_t path)
     {
         processor->setPlayConfigDetails (2, 2, static_cast<double> (kHostRate), kChainBlock);
         processor->BuildEnsembles (kChorusRate);
         processor->BuildReverb (kHostRate);
+        processor->UseKernelPath (path);
+        oversampler->kernel_path = processor->kernel_path;
 
         targets.chorus_mix = 1.0f;
         targets.chorus_grit = 1.0f;
@@ -82,9 +83,9 @@ public:
         buffer.copyFrom (0, 0, left.data(), kChainBlock);
         buffer.copyFrom (1, 0, right.data(), kChainBlock);
         juce::dsp::AudioBlock<float> block (buffer);
-        auto up = oversampler->processSamplesUp (block);
+        auto up = oversampler->Up (block);
         processor->ProcessEnsemble (up, 2, static_cast<int> (up.getNumSamples()), targets, kChorusRate);
-        oversampler->processSamplesDown (block);
+        oversampler->Down (block);
         processor->ProcessReverb (block, 2, kChainBlock, targets, kHostRate);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
@@ -92,7 +93,7 @@ public:
 private:
     ChainUserFolder user_folder;
     std::unique_ptr<ZelthAudioProcessor> processor = std::make_unique<ZelthAudioProcessor>();
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler = QualityZeroOversampler();
+    std::unique_ptr<quillarbor::HalfBandOversampler> oversampler = QualityZeroOversampler();
     smooth_params_t targets;
     std::vector<float> left = std::vector<float> (kChainBlock);
     std::vector<float> right = std::vector<float> (kChainBlock);
@@ -107,19 +108,27 @@ private:
 }
 } // namespace
 
+/** Argument "avx2": 1 for the AVX2 kernels, 0 for the SSE2 ones. */
 static void BM_Chain (benchmark::State& state)
 {
-    ChainRig rig;
+    const auto path = state.range (0) != 0 ? quillarbor::kernel_path_t::avx2 : quillarbor::kernel_path_t::sse2;
+    if (! quillarbor::kernel_path_available (path))
+    {
+        state.SkipWithError ("this processor has no AVX2");
+        return;
+    }
+    ChainRig rig (path);
     for (auto _ : state)
         MeasuredChainBlock (rig);
     ReportRealtime (state, kChainBlock, static_cast<double> (kHostRate));
+    state.SetLabel (quillarbor::kernel_path_name (path));
 }
-BENCHMARK (BM_Chain);
+BENCHMARK (BM_Chain)->ArgName ("avx2")->Arg (1)->Arg (0);
 // The same with a fixed number of blocks, for repeatable instruction counts.
-BENCHMARK (BM_Chain)->Name ("BM_ChainFixedWork")->Iterations (100);
+BENCHMARK (BM_Chain)->Name ("BM_ChainFixedWork")->ArgName ("avx2")->Arg (1)->Arg (0)->Iterations (100);
 
-// The oversampler alone (up and down, no processing between): the part of the chain that
-// is JUCE's, for reading the chain's figure.
+// The oversampling filters alone (up and down, no processing between), for reading the
+// chain's figure.
 static void BM_ChainOversamplerOnly (benchmark::State& state)
 {
     auto oversampler = QualityZeroOversampler();
@@ -134,9 +143,9 @@ static void BM_ChainOversamplerOnly (benchmark::State& state)
     {
         buffer.makeCopyOf (source, true);
         juce::dsp::AudioBlock<float> block (buffer);
-        auto up = oversampler->processSamplesUp (block);
+        auto up = oversampler->Up (block);
         benchmark::DoNotOptimize (up.getChannelPointer (0));
-        oversampler->processSamplesDown (block);
+        oversampler->Down (block);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     ReportRealtime (state, kChainBlock, static_cast<double> (kHostRate));

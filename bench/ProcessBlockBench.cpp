@@ -69,6 +69,12 @@ void ProcessBlock (benchmark::State& state)
     const double rate = static_cast<double> (state.range (0));
     const int quality = static_cast<int> (state.range (1));
     const int block_size = static_cast<int> (state.range (2));
+    const auto path = state.range (3) != 0 ? quillarbor::kernel_path_t::avx2 : quillarbor::kernel_path_t::sse2;
+    if (! quillarbor::kernel_path_available (path))
+    {
+        state.SkipWithError ("this processor has no AVX2");
+        return;
+    }
 
     TemporaryHome home;
     settings_set_quality (nullptr, quality); // read by prepare
@@ -76,6 +82,7 @@ void ProcessBlock (benchmark::State& state)
     processor->GetErrors().Clear(); // a machine without the shared data folder starts muted
     processor->setRateAndBufferSizeDetails (rate, block_size);
     processor->prepareToPlay (rate, block_size);
+    processor->UseKernelPath (path);
     for (const char* id : { "chorus.mix", "reverb.mix", "chorus.grit" })
         if (auto* p = processor->GetValueTreeState().getParameter (id))
             p->setValueNotifyingHost (1.0f);
@@ -96,20 +103,22 @@ void ProcessBlock (benchmark::State& state)
     if (processor->GetErrors().Get() != 0)
         state.SkipWithError ("the processor muted itself");
     ReportRealtime (state, block_size, rate);
-    state.SetLabel ("quality " + std::to_string (quality) + ", " + std::to_string (block_size) + " frames");
+    state.SetLabel ("quality " + std::to_string (quality) + ", " + std::to_string (block_size) + " frames, "
+                    + quillarbor::kernel_path_name (processor->kernel_path));
 }
 } // namespace
 
+// The last argument, "avx2": 1 for the AVX2 kernels, 0 for the SSE2 ones.
 BENCHMARK (ProcessBlock)
-    ->ArgNames ({ "rate", "quality", "block" })
-    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 0, 1, 2 }, { 512 } })
+    ->ArgNames ({ "rate", "quality", "block", "avx2" })
+    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 0, 1, 2 }, { 512 }, { 1, 0 } })
     ->Unit (benchmark::kMicrosecond);
 
 // Hosts run live playing at 32 to 128 frames a block: what a block costs beyond its frames.
 BENCHMARK (ProcessBlock)
     ->Name ("ProcessBlockSizes")
-    ->ArgNames ({ "rate", "quality", "block" })
-    ->ArgsProduct ({ { 48000 }, { 0, 1 }, { 32, 64, 128, 512, 2048 } })
+    ->ArgNames ({ "rate", "quality", "block", "avx2" })
+    ->ArgsProduct ({ { 48000 }, { 0, 1 }, { 32, 64, 128, 512, 2048 }, { 1, 0 } })
     ->Unit (benchmark::kMicrosecond);
 
 // One second of audio at 48 kHz in blocks of each size, for repeatable instruction counts.
@@ -117,9 +126,10 @@ BENCHMARK (ProcessBlock)
 {
     for (const int quality : { 0, 1 })
         for (const int block : { 32, 64, 128, 512, 2048 })
+            for (const int avx2 : { 1, 0 })
             benchmark::RegisterBenchmark ("ProcessBlockFixedWork", ProcessBlock)
-                ->ArgNames ({ "rate", "quality", "block" })
-                ->Args ({ 48000, quality, block })
+                ->ArgNames ({ "rate", "quality", "block", "avx2" })
+                ->Args ({ 48000, quality, block, avx2 })
                 ->Iterations (48000 / block)
                 ->Unit (benchmark::kMicrosecond);
     return true;

@@ -10,6 +10,8 @@ target_link_libraries(zelth_test_support INTERFACE GTest::gtest)
 # Areas whose tests put windows on the shared virtual display and move its one pointer:
 # their tests take turns, so that no other window covers one while a test hovers it.
 set(ZELTH_DISPLAY_TEST_AREAS editor plugineditor pages display)
+# Areas whose tests run a second time on the SSE2 kernels.
+set(ZELTH_KERNEL_PATH_TEST_AREAS ensemble reverb audiopath)
 
 file(GLOB _zelth_test_support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 file(GLOB _zelth_test_areas LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/*)
@@ -32,6 +34,14 @@ foreach(area IN LISTS _zelth_test_areas)
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ${_area_properties})
+    # The audio code's identity tests once more on the SSE2 kernels, which a machine with
+    # AVX2 otherwise never runs (the kernel path is chosen once per process).
+    if(area IN_LIST ZELTH_KERNEL_PATH_TEST_AREAS)
+        gtest_discover_tests(${target}
+            TEST_SUFFIX ".sse2"
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES LABELS "${area};sse2" ENVIRONMENT "ZELTH_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZELTH_FORCE_SSE2=1")
+    endif()
 endforeach()
 
 include(${CMAKE_SOURCE_DIR}/tests/host/host.cmake)

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Instructions per host frame of each stage of the block function, counted by callgrind over
 # one second of 48 kHz audio in blocks of the given size.
-# Usage: scripts/instructions.sh QUALITY BLOCK [BUILD_FOLDER]   (environment passes through,
-# e.g. ZELTH_FORCE_SSE2=1 for the narrow path)
+# Usage: scripts/instructions.sh QUALITY BLOCK [AVX2 (1, or 0 for SSE2)] [BUILD_FOLDER]
+
 set -euo pipefail
 quality=$1
 block=$2
-build=${3:-build}
+avx2=${3:-1}
+build=${4:-build}
 out=$(mktemp -d)
 valgrind --tool=callgrind --callgrind-out-file="$out/cg" --toggle-collect='*MeasuredBlock*' \
-    "$build/zelth_bench" --benchmark_filter="ProcessBlockFixedWork/rate:48000/quality:$quality/block:$block/" >/dev/null 2>"$out/log"
+    "$build/zelth_bench" --benchmark_filter="ProcessBlockFixedWork/rate:48000/quality:$quality/block:$block/avx2:$avx2/" >/dev/null 2>"$out/log"
 frames=48000
 frames=$(( (48000 / block) * block ))
 callgrind_annotate --inclusive=yes --threshold=100 "$out/cg" 2>/dev/null | awk -v frames="$frames" '

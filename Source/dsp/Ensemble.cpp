@@ -56,6 +56,7 @@ Ensemble& Ensemble::operator= (Ensemble&& other) noexcept
     if (this == &other)
         return *this;
     sample_rate = other.sample_rate;
+    kernel_path = other.kernel_path;
     line_count = other.line_count;
     grit = other.grit;
     tone_blend = other.tone_blend;

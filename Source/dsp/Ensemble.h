@@ -5,6 +5,7 @@
 #include "dsp/DelayLine.h"
 #include "dsp/EnsModulator.h"
 #include "dsp/EnsembleModel.h"
+#include "dsp/KernelPath.h"
 
 #include <cstddef>
 #include <vector>
@@ -90,6 +91,10 @@ public:
 
     size_t sample_rate;
 
+    /** Which build of the pair kernel runs; chosen when the ensemble is built (at prepare).
+        Both give the same bits. */
+    kernel_path_t kernel_path = chosen_kernel_path();
+
 private:
     unsigned int line_count = 0;
 
@@ -113,6 +118,8 @@ private:
     void ProcessModelBlock (const ensemble_frames_t& frames, int numFrames) noexcept;
     /** ProcessPairBlock for the product's pair (checked by the caller). */
     static void ProcessProductPair (Ensemble& first, Ensemble& second, const ensemble_pair_frames_t& frames, int numFrames) noexcept;
+    /** The same, built for AVX2. */
+    static void ProcessProductPairWide (Ensemble& first, Ensemble& second, const ensemble_pair_frames_t& frames, int numFrames) noexcept;
     /** The block form of any frame kernel, one frame at a time. */
     template <Kernel frameKernel>
     void ProcessFrames (const ensemble_frames_t& frames, int numFrames) noexcept;

@@ -33,7 +33,10 @@ void Ensemble::ProcessPairBlock (Ensemble& first, Ensemble& second, const ensemb
     if (first.model == EnsembleModel::m1978_a && first.line_count == 4 && second.model == EnsembleModel::m1974_s
         && second.line_count == 3 && sharedWriteHead (first) && sharedWriteHead (second) && &first != &second)
     {
-        ProcessProductPair (first, second, frames, numFrames);
+        if (first.kernel_path == kernel_path_t::avx2)
+            ProcessProductPairWide (first, second, frames, numFrames);
+        else
+            ProcessProductPair (first, second, frames, numFrames);
         return;
     }
 #endif
@@ -216,6 +219,12 @@ constexpr bool heads_move_forward()
     return true;
 }
 } // namespace
+
+// The same code built a second time for AVX2, everything it calls in this file inlined into it.
+QUILLARBOR_WIDE_TARGET [[gnu::flatten]] void Ensemble::ProcessProductPairWide (Ensemble& e0, Ensemble& e1, const ensemble_pair_frames_t& frames, int numFrames) noexcept
+{
+    ProcessProductPair (e0, e1, frames, numFrames);
+}
 
 void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pair_frames_t& frames, int numFrames) noexcept
 {

@@ -135,6 +135,31 @@ void down_lanes (const float* c, int direct, int count, float (*state)[HalfBandO
 using up_kernel_t = void (*) (const float*, int, int, float (*)[HalfBandOversampler::max_coefficients], const lane_io_t&, size_t) noexcept;
 using down_kernel_t = void (*) (const float*, int, int, float (*)[HalfBandOversampler::max_coefficients], float*, const lane_io_t&, size_t) noexcept;
 
+// The same kernels built a second time for AVX2.
+template <int Pairs, bool Partial>
+QUILLARBOR_WIDE_TARGET [[gnu::flatten]] void up_lanes_wide (const float* c, int direct, int count, float (*state)[HalfBandOversampler::max_coefficients],
+                                                            const lane_io_t& io, size_t n) noexcept
+{
+    up_lanes<Pairs, Partial> (c, direct, count, state, io, n);
+}
+
+template <int Pairs, bool Partial>
+QUILLARBOR_WIDE_TARGET [[gnu::flatten]] void down_lanes_wide (const float* c, int direct, int count, float (*state)[HalfBandOversampler::max_coefficients],
+                                                              float* delay, const lane_io_t& io, size_t n) noexcept
+{
+    down_lanes<Pairs, Partial> (c, direct, count, state, delay, io, n);
+}
+
+/** Indexed by [whether the direct path has one section more][pairs - 1]. */
+constexpr up_kernel_t up_kernels_wide[2][8] {
+    { up_lanes_wide<1, false>, up_lanes_wide<2, false>, up_lanes_wide<3, false>, up_lanes_wide<4, false>, up_lanes_wide<5, false>, up_lanes_wide<6, false>, up_lanes_wide<7, false>, up_lanes_wide<8, false> },
+    { up_lanes_wide<1, true>, up_lanes_wide<2, true>, up_lanes_wide<3, true>, up_lanes_wide<4, true>, up_lanes_wide<5, true>, up_lanes_wide<6, true>, up_lanes_wide<7, true>, up_lanes_wide<8, true> },
+};
+constexpr down_kernel_t down_kernels_wide[2][8] {
+    { down_lanes_wide<1, false>, down_lanes_wide<2, false>, down_lanes_wide<3, false>, down_lanes_wide<4, false>, down_lanes_wide<5, false>, down_lanes_wide<6, false>, down_lanes_wide<7, false>, down_lanes_wide<8, false> },
+    { down_lanes_wide<1, true>, down_lanes_wide<2, true>, down_lanes_wide<3, true>, down_lanes_wide<4, true>, down_lanes_wide<5, true>, down_lanes_wide<6, true>, down_lanes_wide<7, true>, down_lanes_wide<8, true> },
+};
+
 /** Indexed by [whether the direct path has one section more][pairs - 1]. */
 constexpr up_kernel_t up_kernels[2][8] {
     { up_lanes<1, false>, up_lanes<2, false>, up_lanes<3, false>, up_lanes<4, false>, up_lanes<5, false>, up_lanes<6, false>, up_lanes<7, false>, up_lanes<8, false> },
@@ -182,6 +207,7 @@ void HalfBandOversampler::SetUpPath (allpass_path_t& path, float width, float at
 void HalfBandOversampler::Plan (const std::vector<half_band_stage_t>& specs, size_t maxBlock)
 {
     ready = false;
+    kernel_path = chosen_kernel_path();
     stages.clear();
     factor = 1;
     size_t samples = maxBlock;
@@ -232,7 +258,7 @@ void HalfBandOversampler::SnapStates (allpass_path_t& path) noexcept
         }
 }
 
-void HalfBandOversampler::StageUp (stage_t& stage, const juce::dsp::AudioBlock<const float>& input) noexcept
+void HalfBandOversampler::StageUp (stage_t& stage, const juce::dsp::AudioBlock<const float>& input, kernel_path_t path) noexcept
 {
     const size_t channels = std::min (input.getNumChannels(), static_cast<size_t> (max_channels));
     const size_t n = input.getNumSamples();
@@ -244,30 +270,32 @@ void HalfBandOversampler::StageUp (stage_t& stage, const juce::dsp::AudioBlock<c
     }
     if (channels > 0)
     {
-        auto& path = stage.up;
+        auto& filter = stage.up;
 #if QUILLARBOR_SIMD
         const lane_io_t io { { input.getChannelPointer (0), channels > 1 ? input.getChannelPointer (1) : nullptr },
                              { stage.buffer.getWritePointer (0), stage.buffer.getWritePointer (1) },
                              channels > 1 };
-        up_kernels[path.count & 1][path.direct - 1](path.coefficients.data(), path.direct, path.count, path.state, io, n);
+        const auto& kernels = path == kernel_path_t::avx2 ? up_kernels_wide : up_kernels;
+        kernels[filter.count & 1][filter.direct - 1](filter.coefficients.data(), filter.direct, filter.count, filter.state, io, n);
 #else
         for (size_t c = 0; c < channels; ++c)
         {
             const float* x = input.getChannelPointer (c);
             float* out = stage.buffer.getWritePointer (static_cast<int> (c));
-            float* s = path.state[c];
+            float* s = filter.state[c];
             for (size_t i = 0; i < n; ++i)
             {
-                out[i << 1] = run_sections (path.coefficients.data(), s, 0, path.direct, x[i]);
-                out[(i << 1) + 1] = run_sections (path.coefficients.data(), s, path.direct, path.count, x[i]);
+                out[i << 1] = run_sections (filter.coefficients.data(), s, 0, filter.direct, x[i]);
+                out[(i << 1) + 1] = run_sections (filter.coefficients.data(), s, filter.direct, filter.count, x[i]);
             }
         }
 #endif
     }
+    (void) path;
     SnapStates (stage.up);
 }
 
-void HalfBandOversampler::StageDown (stage_t& stage, juce::dsp::AudioBlock<float>& output) noexcept
+void HalfBandOversampler::StageDown (stage_t& stage, juce::dsp::AudioBlock<float>& output, kernel_path_t path) noexcept
 {
     const size_t channels = std::min (output.getNumChannels(), static_cast<size_t> (max_channels));
     const size_t n = output.getNumSamples();
@@ -278,23 +306,24 @@ void HalfBandOversampler::StageDown (stage_t& stage, juce::dsp::AudioBlock<float
     }
     if (channels > 0)
     {
-        auto& path = stage.down;
+        auto& filter = stage.down;
 #if QUILLARBOR_SIMD
         const lane_io_t io { { stage.buffer.getReadPointer (0), stage.buffer.getReadPointer (1) },
                              { output.getChannelPointer (0), channels > 1 ? output.getChannelPointer (1) : nullptr },
                              channels > 1 };
-        down_kernels[path.count & 1][path.direct - 1](path.coefficients.data(), path.direct, path.count, path.state, stage.delay_down, io, n);
+        const auto& kernels = path == kernel_path_t::avx2 ? down_kernels_wide : down_kernels;
+        kernels[filter.count & 1][filter.direct - 1](filter.coefficients.data(), filter.direct, filter.count, filter.state, stage.delay_down, io, n);
 #else
         for (size_t c = 0; c < channels; ++c)
         {
             const float* x = stage.buffer.getReadPointer (static_cast<int> (c));
             float* out = output.getChannelPointer (c);
-            float* s = path.state[c];
+            float* s = filter.state[c];
             float delay = stage.delay_down[c];
             for (size_t i = 0; i < n; ++i)
             {
-                const float direct = run_sections (path.coefficients.data(), s, 0, path.direct, x[i << 1]);
-                const float delayed = run_sections (path.coefficients.data(), s, path.direct, path.count, x[(i << 1) + 1]);
+                const float direct = run_sections (filter.coefficients.data(), s, 0, filter.direct, x[i << 1]);
+                const float delayed = run_sections (filter.coefficients.data(), s, filter.direct, filter.count, x[(i << 1) + 1]);
                 out[i] = (delay + direct) * 0.5f;
                 delay = delayed;
             }
@@ -302,6 +331,7 @@ void HalfBandOversampler::StageDown (stage_t& stage, juce::dsp::AudioBlock<float
         }
 #endif
     }
+    (void) path;
     SnapStates (stage.down);
 }
 
@@ -310,12 +340,12 @@ juce::dsp::AudioBlock<float> HalfBandOversampler::Up (const juce::dsp::AudioBloc
     if (! ready)
         return {};
     size_t n = input.getNumSamples();
-    StageUp (*stages.front(), input);
+    StageUp (*stages.front(), input, kernel_path);
     n *= stages.front()->factor;
     auto block = stages.front()->Processed (n);
     for (size_t i = 1; i < stages.size(); ++i)
     {
-        StageUp (*stages[i], block);
+        StageUp (*stages[i], block, kernel_path);
         n *= stages[i]->factor;
         block = stages[i]->Processed (n);
     }
@@ -332,9 +362,9 @@ void HalfBandOversampler::Down (juce::dsp::AudioBlock<float>& output) noexcept
     for (size_t i = stages.size() - 1; i > 0; --i)
     {
         auto block = stages[i - 1]->Processed (n);
-        StageDown (*stages[i], block);
+        StageDown (*stages[i], block, kernel_path);
         n /= stages[i]->factor;
     }
-    StageDown (*stages.front(), output);
+    StageDown (*stages.front(), output, kernel_path);
 }
 } // namespace quillarbor

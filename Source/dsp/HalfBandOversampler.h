@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/KernelPath.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -48,6 +50,9 @@ public:
     size_t Factor() const noexcept { return ready ? factor : 1; }
     bool Ready() const noexcept { return ready; }
 
+    /** Which build of the kernels runs; chosen by Plan (at prepare). Both give the same bits. */
+    kernel_path_t kernel_path = chosen_kernel_path();
+
 private:
     struct allpass_path_t
     {
@@ -73,8 +78,8 @@ private:
 
     static void SetUpPath (allpass_path_t& path, float width, float attenuationDb);
     static void SnapStates (allpass_path_t& path) noexcept;
-    static void StageUp (stage_t& stage, const juce::dsp::AudioBlock<const float>& input) noexcept;
-    static void StageDown (stage_t& stage, juce::dsp::AudioBlock<float>& output) noexcept;
+    static void StageUp (stage_t& stage, const juce::dsp::AudioBlock<const float>& input, kernel_path_t path) noexcept;
+    static void StageDown (stage_t& stage, juce::dsp::AudioBlock<float>& output, kernel_path_t path) noexcept;
 
     std::vector<std::unique_ptr<stage_t>> stages;
     size_t factor = 1;

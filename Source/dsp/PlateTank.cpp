@@ -188,6 +188,20 @@ int PlateTank::RunLimit() const noexcept
 
 void PlateTank::ProcessBlock (const float* feed, float* outLeft, float* outRight, int numFrames) noexcept
 {
+    if (kernel_path == kernel_path_t::avx2)
+        ProcessBlockWide (feed, outLeft, outRight, numFrames);
+    else
+        ProcessBlockNarrow (feed, outLeft, outRight, numFrames);
+}
+
+// The same code built a second time for AVX2, everything it calls in this file inlined into it.
+QUILLARBOR_WIDE_TARGET [[gnu::flatten]] void PlateTank::ProcessBlockWide (const float* feed, float* outLeft, float* outRight, int numFrames) noexcept
+{
+    ProcessBlockNarrow (feed, outLeft, outRight, numFrames);
+}
+
+void PlateTank::ProcessBlockNarrow (const float* feed, float* outLeft, float* outRight, int numFrames) noexcept
+{
     for (int done = 0; done < numFrames;)
     {
         const int n = std::min (numFrames - done, RunLimit());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/KernelPath.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +74,8 @@ public:
     void Reset() noexcept;
 
     size_t sample_rate;
+    /** Which build of the block kernel runs; chosen when the tank is built (at prepare). */
+    kernel_path_t kernel_path = chosen_kernel_path();
     std::array<std::unique_ptr<TankDelay>, line_count> lines;
     std::array<uint64_t, tap_count> taps {};
     float damp_left = 0.0f;
@@ -91,6 +95,8 @@ private:
         writes. 0 when the modulation is out of its range (the frame path then runs). */
     int RunLimit() const noexcept;
     void ProcessRun (const float* feed, float* outLeft, float* outRight, int n) noexcept;
+    void ProcessBlockNarrow (const float* feed, float* outLeft, float* outRight, int numFrames) noexcept;
+    void ProcessBlockWide (const float* feed, float* outLeft, float* outRight, int numFrames) noexcept;
 
     /** Frames a run may take given the fixed line lengths and taps. */
     int fixed_run_limit = 0;

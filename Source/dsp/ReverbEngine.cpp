@@ -381,6 +381,23 @@ audioframe_any_t<float> ReverbEngine::Process (const audioframe_any_t<float>& in
 void ReverbEngine::ProcessBlock (const float* inL, const float* inR, float* outL, float* outR,
                                  const reverb_frame_controls_t& controls, int numFrames) noexcept
 {
+    if (kernel_path == kernel_path_t::avx2)
+        ProcessBlockWide (inL, inR, outL, outR, controls, numFrames);
+    else
+        ProcessBlockNarrow (inL, inR, outL, outR, controls, numFrames);
+}
+
+// The same code built a second time for AVX2, everything it calls in this file (and the room
+// units of their header) inlined into it; the tank picks its own build.
+QUILLARBOR_WIDE_TARGET [[gnu::flatten]] void ReverbEngine::ProcessBlockWide (const float* inL, const float* inR, float* outL, float* outR,
+                                                                             const reverb_frame_controls_t& controls, int numFrames) noexcept
+{
+    ProcessBlockNarrow (inL, inR, outL, outR, controls, numFrames);
+}
+
+void ReverbEngine::ProcessBlockNarrow (const float* inL, const float* inR, float* outL, float* outR,
+                                       const reverb_frame_controls_t& controls, int numFrames) noexcept
+{
     jassert (numFrames <= max_block_frames);
     auto& l = scratch_left;
     auto& r = scratch_right;

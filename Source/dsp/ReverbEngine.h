@@ -5,6 +5,7 @@
 #include "dsp/DelayLine.h"
 #include "dsp/EnsModulator.h"
 #include "dsp/EnvelopeFollower.h"
+#include "dsp/KernelPath.h"
 #include "dsp/PlateTank.h"
 #include "dsp/RoomUnit.h"
 #include "dsp/ToneFilter.h"
@@ -76,6 +77,10 @@ public:
     void Reset() noexcept;
 
 private:
+    void ProcessBlockNarrow (const float* inL, const float* inR, float* outL, float* outR,
+                             const reverb_frame_controls_t& controls, int numFrames) noexcept;
+    void ProcessBlockWide (const float* inL, const float* inR, float* outL, float* outR,
+                           const reverb_frame_controls_t& controls, int numFrames) noexcept;
     void SetRoomUnitSize (float size) noexcept;
     /** True when the size moved by more than 1e-5 since the last applied one, which it then becomes. */
     bool UpdateSize (float size) noexcept;
@@ -102,6 +107,8 @@ private:
 
 public:
     size_t sample_rate;
+    /** Which build of the block kernels runs; chosen when the engine is built (at prepare). */
+    kernel_path_t kernel_path = chosen_kernel_path();
     ToneFilter tone;
     Biquad high_rate_shelf;
     float high_rate_gain = 1.0f;

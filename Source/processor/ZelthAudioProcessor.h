@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Ensemble.h"
+#include "dsp/KernelPath.h"
 #include "dsp/ReverbEngine.h"
 #include "dsp/SmoothParams.h"
 #include "processor/Processor.h"
@@ -64,6 +65,14 @@ public:
 
     Graphics graphics;
 
+    /** Which build of the block entries and DSP kernels runs; chosen at prepare. */
+    quillarbor::kernel_path_t kernel_path = quillarbor::chosen_kernel_path();
+
+    /** Switches this instance's block entries, oversampling filters, ensembles and reverb to
+        a kernel path (one this processor cannot run is ignored). Prepare sets the process's
+        choice; tests and benchmarks set another afterwards to compare the two. */
+    void UseKernelPath (quillarbor::kernel_path_t path) noexcept;
+
     /** Read-only views of the DSP plan, for diagnostics and tests. */
     const std::vector<quillarbor::Ensemble>& GetEnsembles() const noexcept { return ensembles; }
     const quillarbor::ReverbEngine* GetReverb() const noexcept { return reverb.get(); }
@@ -73,6 +82,14 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout CreateParameterLayout();
     static std::unique_ptr<float[]> BuildWaveshaperTable();
     smooth_params_t TakeSnapshot() const noexcept;
+    void ProcessEnsembleNarrow (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
+                                const smooth_params_t& targets, size_t sampleRate) noexcept;
+    void ProcessEnsembleWide (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
+                              const smooth_params_t& targets, size_t sampleRate) noexcept;
+    void ProcessReverbNarrow (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
+                              const smooth_params_t& targets, size_t sampleRate) noexcept;
+    void ProcessReverbWide (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
+                            const smooth_params_t& targets, size_t sampleRate) noexcept;
 
     juce::AudioProcessorValueTreeState value_tree;
     std::vector<quillarbor::Ensemble> ensembles;

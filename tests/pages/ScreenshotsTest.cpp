@@ -9,6 +9,7 @@
 #include "processor/ZelthAudioProcessor.h"
 #include "processor/state/PresetCatalogue.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -63,7 +64,9 @@ TEST_F (PageScreenshots, Presets)
 {
     quillarbor::PresetCatalogue catalogue (FactoryPresets());
     ASSERT_GT (catalogue.Count(), 10) << "the factory presets";
-    catalogue.current = std::min (3, catalogue.Count() - 1);
+    // Selected: the longest tag, in the middle of the list.
+    const auto longest = std::find (catalogue.categories.begin(), catalogue.categories.end(), "guit-crunch");
+    catalogue.current = longest != catalogue.categories.end() ? static_cast<int> (longest - catalogue.categories.begin()) : 3;
     PresetsDialog page (catalogue, [] (int) {}, [] {});
     editor.Show();
     Save (page, presets_page_size, "presets");
@@ -72,6 +75,11 @@ TEST_F (PageScreenshots, Presets)
     const auto row = editor.getLocalArea (&table, table.getRowPosition (std::min (5, catalogue.Count() - 1), true)).getCentre();
     editor.Mouse (row.toFloat(), false);
     Save (page, presets_page_size, "presets_hover");
+    // The far end of the list, where the longest category tags are.
+    editor.Mouse ({ 5.0f, 5.0f }, false);
+    page.setVisible (false);
+    catalogue.current = catalogue.Count() - 1;
+    Save (page, presets_page_size, "presets_end");
 }
 
 TEST_F (PageScreenshots, AboutEachTab)

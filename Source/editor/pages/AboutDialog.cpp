@@ -67,7 +67,8 @@ void AboutDialog::visibilityChanged()
 
 void AboutDialog::RefreshDiagnostics()
 {
-    diagnostics.setText (juce::String (diagnostics_text()), false);
+    // An unbound function shows nothing rather than taking the host down.
+    diagnostics.setText (diagnostics_text ? juce::String (diagnostics_text()) : juce::String(), false);
 }
 
 void AboutDialog::resized()

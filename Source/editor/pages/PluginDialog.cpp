@@ -92,5 +92,6 @@ void PluginDialog::buttonClicked (juce::Button* button)
     if (button != &close_button)
         return;
     setVisible (false);
-    on_close();
+    if (on_close)
+        on_close();
 }

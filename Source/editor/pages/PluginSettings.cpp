@@ -129,6 +129,6 @@ void PluginSettings::comboBoxChanged (juce::ComboBox* box)
         return;
     setter (errors, id - item_id_offset);
     // The editor applies a new scale at once; the page stays open.
-    if (name == scaling_row)
+    if (name == scaling_row && on_close)
         on_close();
 }

@@ -16,7 +16,7 @@ PresetsDialog::PresetsDialog (quillarbor::PresetCatalogue& catalogue, std::funct
     auto& header = table.getHeader();
     table.setHeaderHeight (0);
     constexpr int column_flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
-                          | juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::appearsOnColumnMenu;
+                                 | juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::appearsOnColumnMenu;
     header.addColumn ("Category", category_column, 30, 30, -1, column_flags);
     header.addColumn ("Preset", preset_column, 30, 30, -1, column_flags);
 

@@ -77,6 +77,23 @@ void ZelthAudioProcessor::BuildEnsembles (size_t sampleRate)
 void ZelthAudioProcessor::ProcessEnsemble (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
                                            const smooth_params_t& targets, size_t sampleRate)
 {
+    if (kernel_path == quillarbor::kernel_path_t::avx2)
+        ProcessEnsembleWide (block, numChannels, numSamples, targets, sampleRate);
+    else
+        ProcessEnsembleNarrow (block, numChannels, numSamples, targets, sampleRate);
+}
+
+// The same code built a second time for AVX2, everything it calls in this file inlined into
+// it; the ensembles pick their own build.
+QUILLARBOR_WIDE_TARGET [[gnu::flatten]] void ZelthAudioProcessor::ProcessEnsembleWide (
+    juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples, const smooth_params_t& targets, size_t sampleRate) noexcept
+{
+    ProcessEnsembleNarrow (block, numChannels, numSamples, targets, sampleRate);
+}
+
+void ZelthAudioProcessor::ProcessEnsembleNarrow (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
+                                                 const smooth_params_t& targets, size_t sampleRate) noexcept
+{
     // Needs both ensembles; after a failed rebuild the block passes through untouched.
     if (ensembles.size() < product_models.size() || ws_table == nullptr)
         return;

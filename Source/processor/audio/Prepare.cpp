@@ -5,12 +5,33 @@ void ZelthAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
 {
     const auto processingRate = static_cast<size_t> (PrepareProcessing (sampleRate, maximumExpectedSamplesPerBlock));
     const auto hostRate = static_cast<size_t> (sampleRate);
+    // Whatever was built or kept, every part runs the process's kernel path from here on.
+    const struct path_on_return_t
+    {
+        ZelthAudioProcessor& processor;
+        ~path_on_return_t() { processor.UseKernelPath (quillarbor::chosen_kernel_path()); }
+    } pathOnReturn { *this };
     if (! ensembles.empty() && ensembles.front().sample_rate == processingRate
         && reverb != nullptr && reverb->sample_rate == hostRate)
         return;
     // Either rate having changed rebuilds both.
     BuildEnsembles (processingRate);
     BuildReverb (hostRate);
+}
+
+void ZelthAudioProcessor::UseKernelPath (quillarbor::kernel_path_t path) noexcept
+{
+    if (! quillarbor::kernel_path_available (path))
+        return;
+    kernel_path = path;
+    oversampler_lanes.kernel_path = path;
+    for (auto& ensemble : ensembles)
+        ensemble.kernel_path = path;
+    if (reverb != nullptr)
+    {
+        reverb->kernel_path = path;
+        reverb->tank.kernel_path = path;
+    }
 }
 
 namespace quillarbor

@@ -15,6 +15,22 @@ void ZelthAudioProcessor::BuildReverb (size_t sampleRate)
 void ZelthAudioProcessor::ProcessReverb (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
                                          const smooth_params_t& targets, size_t sampleRate)
 {
+    if (kernel_path == quillarbor::kernel_path_t::avx2)
+        ProcessReverbWide (block, numChannels, numSamples, targets, sampleRate);
+    else
+        ProcessReverbNarrow (block, numChannels, numSamples, targets, sampleRate);
+}
+
+// The same code built a second time for AVX2; the engine picks its own build.
+QUILLARBOR_WIDE_TARGET [[gnu::flatten]] void ZelthAudioProcessor::ProcessReverbWide (
+    juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples, const smooth_params_t& targets, size_t sampleRate) noexcept
+{
+    ProcessReverbNarrow (block, numChannels, numSamples, targets, sampleRate);
+}
+
+void ZelthAudioProcessor::ProcessReverbNarrow (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
+                                               const smooth_params_t& targets, size_t sampleRate) noexcept
+{
     numSamples = std::min (numSamples, static_cast<int> (block.getNumSamples()));
     auto& engine = *reverb;
 
