@@ -5,8 +5,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config python3 openssl
     juce-modules-source libfmt-dev libcurl4-openssl-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libfreetype-dev libfontconfig1-dev libgl-dev libasound2-dev
+    libx11-dev libxdamage-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+    libfreetype-dev libfontconfig1-dev libgl-dev libgl1-mesa-dri libasound2-dev
     libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils
     fonts-quicksand fonts-b612 fonts-noto-core

@@ -77,7 +77,7 @@ const juce::String Processor::getName() const
 
 bool Processor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 bool Processor::IsBypassed() const

@@ -1,5 +1,7 @@
 #include "processor/ZelthAudioProcessor.h"
 
+#include "editor/Editor.h"
+
 #include <limits>
 
 namespace
@@ -64,8 +66,8 @@ juce::AudioProcessorParameter* ZelthAudioProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* ZelthAudioProcessor::createEditor()
 {
-    graphics = {};
-    return nullptr;
+    graphics = {}; // a new editor's display repaints on its first frame
+    return new quillarbor::Editor (this, &errors, &resolution, &presets);
 }
 
 bool ZelthAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

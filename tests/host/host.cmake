@@ -28,8 +28,10 @@ target_link_libraries(zelth_host_tests PRIVATE
     juce::juce_recommended_config_flags
     GTest::gtest
     fmt::fmt
+    X11
+    Xdamage
     ${CMAKE_DL_LIBS})
 add_dependencies(zelth_host_tests Zelth_VST3)
 gtest_discover_tests(zelth_host_tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS host TIMEOUT 300)
+    PROPERTIES LABELS host TIMEOUT 300 RESOURCE_LOCK display)

@@ -3,15 +3,20 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 /** A fresh temporary folder, deleted with its contents at the end of the scope. */
 class TempFolder
 {
 public:
+    // The name carries the process id and a random part: test programs run side by side,
+    // and two of them could otherwise both take the same "nonexistent" name.
     TempFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("zelth-test", "", false))
+                      .getNonexistentChildFile ("zelth-test-" + juce::String ((int) ::getpid())
+                                                    + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()),
+                                                "", false))
     {
         folder.createDirectory();
     }

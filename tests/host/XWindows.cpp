@@ -1,0 +1,119 @@
+#include "XWindows.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+
+namespace x_windows
+{
+namespace
+{
+/** An own connection to the display the program's windows are on. */
+struct Connection
+{
+    Connection() : display (XOpenDisplay (nullptr)) {}
+    ~Connection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+    Display* display;
+};
+
+void CollectWindows (Display* display, Window window, std::vector<Window>& all)
+{
+    all.push_back (window);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+        CollectWindows (display, children[i], all);
+    if (children != nullptr)
+        XFree (children);
+}
+} // namespace
+
+juce::Image Capture (juce::Rectangle<int> area)
+{
+    Connection connection;
+    juce::Image picture (juce::Image::RGB, std::max (1, area.getWidth()), std::max (1, area.getHeight()), true, juce::SoftwareImageType());
+    if (connection.display == nullptr)
+        return picture;
+    XSync (connection.display, False);
+    auto* image = XGetImage (connection.display, DefaultRootWindow (connection.display), area.getX(), area.getY(),
+                             (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return picture;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto pixel = XGetPixel (image, x, y);
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff)));
+        }
+    XDestroyImage (image);
+    return picture;
+}
+
+struct RedrawWatch::State
+{
+    Connection connection;
+    int event_base = 0;
+    int error_base = 0;
+    std::vector<Window> windows;
+    std::vector<Damage> damages;
+};
+
+RedrawWatch::RedrawWatch (void* window) : state (std::make_unique<State>())
+{
+    auto* display = state->connection.display;
+    if (display == nullptr || ! XDamageQueryExtension (display, &state->event_base, &state->error_base))
+        return;
+    CollectWindows (display, (Window) (juce::pointer_sized_uint) window, state->windows);
+    for (auto w : state->windows)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes (display, w, &attributes) != 0 && attributes.c_class == InputOutput)
+            state->damages.push_back (XDamageCreate (display, w, XDamageReportRawRectangles));
+    }
+    XSync (display, False);
+}
+
+RedrawWatch::~RedrawWatch()
+{
+    if (auto* display = state->connection.display)
+    {
+        for (auto d : state->damages)
+            XDamageDestroy (display, d);
+        XSync (display, False);
+    }
+}
+
+bool RedrawWatch::Usable() const noexcept
+{
+    return ! state->damages.empty();
+}
+
+std::vector<juce::Rectangle<int>> RedrawWatch::Take()
+{
+    std::vector<juce::Rectangle<int>> areas;
+    auto* display = state->connection.display;
+    if (display == nullptr)
+        return areas;
+    XSync (display, False);
+    while (XPending (display) > 0)
+    {
+        XEvent event;
+        XNextEvent (display, &event);
+        if (event.type != state->event_base + XDamageNotify)
+            continue;
+        const auto& damage = reinterpret_cast<const XDamageNotifyEvent&> (event);
+        // The area is in the drawable's own coordinates: move it to the screen's.
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates (display, damage.drawable, DefaultRootWindow (display), damage.area.x, damage.area.y, &x, &y, &child);
+        areas.emplace_back (x, y, damage.area.width, damage.area.height);
+    }
+    return areas;
+}
+} // namespace x_windows
