@@ -2,7 +2,7 @@
 // notice, tile actions and pages, settings changes, and the pacing of the frame tick.
 #include "EditorFixture.h"
 #include "LogCapture.h"
-#include "Pointer.h"
+#include "ScreenInput.h"
 
 #include "editor/HelpTexts.h"
 #include "editor/pages/AboutDialog.h"
