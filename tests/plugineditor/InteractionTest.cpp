@@ -211,6 +211,30 @@ TEST_F (InteractionTest, TilesOpenTheHelpAndUpgradePagesAndToggleBypass)
     EXPECT_FALSE (opened.processor->IsBypassed());
 }
 
+TEST (WebPages, OnlyPlainHttpsAddressesOfThisBuildOpen)
+{
+    PageRecorder pages;
+    struct page_case_t
+    {
+        const char* pattern;
+        const char* opened; // "" when refused
+    };
+    const std::string id = quillarbor::product::build_id;
+    for (const auto& c : { page_case_t { "https://quillarbor.example/plugins/{}/help/?v={}", "https://quillarbor.example/plugins/zelth/help/?v=" },
+                           page_case_t { "http://quillarbor.example/plugins/{}/?v={}", "" },
+                           page_case_t { "https://quillarbor.example/\"$(touch x)\"/{}?v={}", "" },
+                           page_case_t { "https://quillarbor.example/a b/{}?v={}", "" },
+                           page_case_t { "https://quillarbor.example/{}/{}/{}", "" } })
+    {
+        pages.opened.clear();
+        open_web_page (c.pattern);
+        if (std::string (c.opened).empty())
+            EXPECT_TRUE (pages.opened.empty()) << c.pattern;
+        else
+            EXPECT_EQ (pages.opened, std::vector<std::string> { c.opened + id }) << c.pattern;
+    }
+}
+
 /** The peak of the last of a few blocks of a sine through the processor. */
 float OutputPeak (ZelthAudioProcessor& processor)
 {
