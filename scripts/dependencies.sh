@@ -8,7 +8,7 @@ packages=(
     libx11-dev libxdamage-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev libgl-dev libgl1-mesa-dri libasound2-dev
     libpng-dev libjpeg-dev zlib1g-dev
-    libgtest-dev libbenchmark-dev xvfb xauth openbox x11-utils
+    libgtest-dev libbenchmark-dev libxtst-dev xvfb xauth openbox x11-utils
     fonts-quicksand fonts-b612 fonts-noto-core
 )
 

@@ -1,6 +1,7 @@
 // The editor as built: its children and their order, what they are attached to, the first
 // run, the renderer and frame rate taken from the settings, and the count of open editors.
 #include "EditorFixture.h"
+#include "ScreenInput.h"
 
 #include "editor/pages/AboutDialog.h"
 #include "editor/pages/PluginSettings.h"
@@ -194,22 +195,39 @@ class Renderer : public EditorTest, public ::testing::WithParamInterface<rendere
 };
 
 // 1 names a renderer this platform lacks: it draws like 0, with the default renderer.
-TEST_P (Renderer, OpenGLOnlyForSettingTwo)
+TEST_P (Renderer, OpenGLOnlyForSettingTwoAndEitherShowsTheEditor)
 {
     WriteSettings ({ { "gfx_renderer", GetParam().setting } });
     auto opened = Open();
-    auto* context = opened.editor->GetOpenGLContext();
+    auto& editor = *opened.editor;
+    auto* context = editor.GetOpenGLContext();
     ASSERT_EQ (context != nullptr, GetParam().opengl) << "gfx_renderer " << GetParam().setting;
-    EXPECT_TRUE (opened.editor->isShowing());
+    EXPECT_TRUE (editor.isShowing());
     if (context != nullptr)
     {
         EXPECT_TRUE (context->isAttached());
-        EXPECT_EQ (context->getTargetComponent(), opened.editor.get());
+        EXPECT_EQ (context->getTargetComponent(), &editor);
         // Mesa's software GL draws it under the virtual display.
         Pump (3000, [context] { return context->getRawContext() != nullptr; });
         EXPECT_NE (context->getRawContext(), nullptr);
-        opened.editor->repaint();
-        Pump (200);
+    }
+    editor.repaint();
+    Pump (500);
+
+    // What the screen shows is the editor's picture, whichever renderer drew it.
+    const auto shown = CaptureShown (editor);
+    const auto drawn = editor.createComponentSnapshot (editor.getLocalBounds());
+    SaveScreenshot (shown, "editor-renderer-" + juce::String (GetParam().setting));
+    const auto w = editor.getWidth();
+    const auto h = editor.getHeight();
+    for (const auto at : { juce::Point<int> (w / 2, h / 2), juce::Point<int> (w / 10, h / 20), juce::Point<int> (w * 9 / 10, h * 19 / 20),
+                           juce::Point<int> (w / 2, h * 3 / 4) })
+    {
+        const auto a = shown.getPixelAt (at.x, at.y);
+        const auto b = drawn.getPixelAt (at.x, at.y);
+        EXPECT_NEAR (a.getRed(), b.getRed(), 3) << at.toString();
+        EXPECT_NEAR (a.getGreen(), b.getGreen(), 3) << at.toString();
+        EXPECT_NEAR (a.getBlue(), b.getBlue(), 3) << at.toString();
     }
 }
 

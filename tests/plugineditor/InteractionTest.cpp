@@ -2,6 +2,7 @@
 // notice, tile actions and pages, settings changes, and the pacing of the frame tick.
 #include "EditorFixture.h"
 #include "LogCapture.h"
+#include "ScreenInput.h"
 
 #include "editor/HelpTexts.h"
 #include "editor/pages/AboutDialog.h"
@@ -210,6 +211,30 @@ TEST_F (InteractionTest, TilesOpenTheHelpAndUpgradePagesAndToggleBypass)
     EXPECT_FALSE (opened.processor->IsBypassed());
 }
 
+TEST (WebPages, OnlyPlainHttpsAddressesOfThisBuildOpen)
+{
+    PageRecorder pages;
+    struct page_case_t
+    {
+        const char* pattern;
+        const char* opened; // "" when refused
+    };
+    const std::string id = quillarbor::product::build_id;
+    for (const auto& c : { page_case_t { "https://quillarbor.example/plugins/{}/help/?v={}", "https://quillarbor.example/plugins/zelth/help/?v=" },
+                           page_case_t { "http://quillarbor.example/plugins/{}/?v={}", "" },
+                           page_case_t { "https://quillarbor.example/\"$(touch x)\"/{}?v={}", "" },
+                           page_case_t { "https://quillarbor.example/a b/{}?v={}", "" },
+                           page_case_t { "https://quillarbor.example/{}/{}/{}", "" } })
+    {
+        pages.opened.clear();
+        open_web_page (c.pattern);
+        if (std::string (c.opened).empty())
+            EXPECT_TRUE (pages.opened.empty()) << c.pattern;
+        else
+            EXPECT_EQ (pages.opened, std::vector<std::string> { c.opened + id }) << c.pattern;
+    }
+}
+
 /** The peak of the last of a few blocks of a sine through the processor. */
 float OutputPeak (ZelthAudioProcessor& processor)
 {
@@ -270,6 +295,31 @@ TEST_F (InteractionTest, ScalingChangeAppliesAtOnceAndOnlyWhenChanged)
     settings_set_scaling (nullptr, 1);
     editor.OnSettingsChanged();
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 432, 540));
+}
+
+TEST_F (InteractionTest, ScalingPickedOnTheSettingsPageAppliesWhileThePageStaysOpen)
+{
+    WriteSettings ({ { "scaling", 1 } });
+    auto opened = Open();
+    auto& editor = *opened.editor;
+    ASSERT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 432, 540));
+
+    editor.OnTileAction (quillarbor::settings);
+    auto* scaling = editor.GetSettingsPage()->FindRowBox ("scaling");
+    ASSERT_NE (scaling, nullptr);
+    scaling->setSelectedId (100 + 3, juce::sendNotificationSync); // "override: 150%"
+    Pump (200);
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1296, 1620));
+    EXPECT_TRUE (editor.GetSettingsPage()->isVisible());
+    EXPECT_FLOAT_EQ (editor.GetSettingsPage()->GetUiScale(), 1.5f);
+    EXPECT_EQ (editor.GetSettingsPage()->getBounds().getCentre(), editor.getLocalBounds().getCentre());
+
+    // Closing the page with the scaling unchanged applies nothing: a size given from outside stays.
+    editor.setSize (700, 800);
+    editor.setSize (700, 800);
+    editor.GetSettingsPage()->buttonClicked (&editor.GetSettingsPage()->GetCloseButton());
+    EXPECT_FALSE (editor.GetSettingsPage()->isVisible());
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 700, 800));
 }
 
 TEST_F (InteractionTest, KnobsTurnTheirWholeRangeOver275Pixels)
@@ -387,7 +437,7 @@ TEST_F (InteractionTest, DisplayPeriodAndPaintGuard)
             << "rate " << c.rate << ", now " << c.now << ", last paint " << c.last_paint;
 }
 
-TEST_F (InteractionTest, EditorsNotPointedAtAnimateSlowerWithThreeOpen)
+TEST_F (InteractionTest, WithThreeOpenOnlyTheOneUnderThePointerKeepsFullSpeed)
 {
     std::vector<open_editor_t> editors;
     const int already = quillarbor::open_editor_count.load();
@@ -395,7 +445,7 @@ TEST_F (InteractionTest, EditorsNotPointedAtAnimateSlowerWithThreeOpen)
         editors.push_back (Open());
     ASSERT_EQ (quillarbor::open_editor_count.load(), already + 3);
 
-    // The pointer is away from all three (each window moves it there).
+    // The pointer away from all three (each window moves it there).
     for (auto& opened : editors)
     {
         EXPECT_FLOAT_EQ (opened.editor->AnimationSpeed(), 0.9f);
@@ -403,6 +453,18 @@ TEST_F (InteractionTest, EditorsNotPointedAtAnimateSlowerWithThreeOpen)
         EXPECT_FALSE (opened.editor->ShouldTick ("chorus.s", 0.9f * 60.0f, 17, -100));
         EXPECT_TRUE (opened.editor->ShouldTick ("chorus.s", 0.9f * 60.0f, 18, -100));
     }
+    // The one under the pointer keeps full speed.
+    auto& pointed = *editors[0].editor;
+    for (int attempt = 0; attempt < 5 && ! pointed.isMouseOverOrDragging (true); ++attempt)
+    {
+        MovePointerTo (pointed.getScreenBounds().getCentre().translated (attempt, 0));
+        Pump (500, [&] { return pointed.isMouseOverOrDragging (true); });
+    }
+    ASSERT_TRUE (pointed.isMouseOverOrDragging (true));
+    EXPECT_FLOAT_EQ (pointed.AnimationSpeed(), 1.0f);
+    EXPECT_FLOAT_EQ (editors[1].editor->AnimationSpeed(), 0.9f);
+    MovePointerTo ({ 1910, 1070 });
+
     // Two open: full speed.
     editors.pop_back();
     EXPECT_FLOAT_EQ (editors[1].editor->AnimationSpeed(), 1.0f);
