@@ -280,7 +280,7 @@ void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, 
     }
 
     // The two halves of the figure-eight: modulated all-pass, delay, damping, decay all-pass, delay.
-    const auto half = [&] (int allpass, const float* modulation, const float* feedback, float& dampState) noexcept
+    const auto modulatedAllPass = [&] (int allpass, const float* modulation, const float* feedback) noexcept
     {
         const TankDelay& ap = *lines[static_cast<size_t> (allpass)];
         float* apOut = s.write[static_cast<size_t> (allpass)].data();
@@ -301,23 +301,37 @@ void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, 
             apOut[k] = v;
             delayIn[k] = m - s.dd1[k] * v;
         }
-        const float* delayOut = s.read[static_cast<size_t> (allpass + 1)].data();
-        const float* decayOut = s.read[static_cast<size_t> (allpass + 2)].data();
-        float* decayIn = s.write[static_cast<size_t> (allpass + 2)].data();
-        float* lastIn = s.write[static_cast<size_t> (allpass + 3)].data();
-        float state = dampState;
+    };
+    modulatedAllPass (4, s.mod_a.data(), s.read[11].data());
+    modulatedAllPass (8, s.mod_b.data(), s.read[7].data());
+
+    // Both halves' damping and decay all-passes in one pass: the two damping recursions are
+    // independent chains, so one runs in the other's latency instead of after it.
+    {
+        const float* delayOutL = s.read[5].data();
+        const float* decayOutL = s.read[6].data();
+        float* decayInL = s.write[6].data();
+        float* lastInL = s.write[7].data();
+        const float* delayOutR = s.read[9].data();
+        const float* decayOutR = s.read[10].data();
+        float* decayInR = s.write[10].data();
+        float* lastInR = s.write[11].data();
+        float stateL = damp_left, stateR = damp_right;
         for (int i = 0; i < n; ++i)
         {
             const auto k = static_cast<size_t> (i);
-            state = state + (delayOut[i] - state) * s.keep[k];
-            const float u = state * s.decay[k] - s.dd2[k] * decayOut[i];
-            decayIn[k] = u;
-            lastIn[k] = s.dd2[k] * u + decayOut[i];
+            stateL = stateL + (delayOutL[i] - stateL) * s.keep[k];
+            stateR = stateR + (delayOutR[i] - stateR) * s.keep[k];
+            const float uL = stateL * s.decay[k] - s.dd2[k] * decayOutL[i];
+            const float uR = stateR * s.decay[k] - s.dd2[k] * decayOutR[i];
+            decayInL[k] = uL;
+            decayInR[k] = uR;
+            lastInL[k] = s.dd2[k] * uL + decayOutL[i];
+            lastInR[k] = s.dd2[k] * uR + decayOutR[i];
         }
-        dampState = state;
-    };
-    half (4, s.mod_a.data(), s.read[11].data(), damp_left);
-    half (8, s.mod_b.data(), s.read[7].data(), damp_right);
+        damp_left = stateL;
+        damp_right = stateR;
+    }
 
     for (int k = 0; k < tap_count; ++k)
     {

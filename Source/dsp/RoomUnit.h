@@ -205,52 +205,74 @@ private:
     {
         // Steady damping and feedback (every value of the run the same) are broadcast once.
         [[maybe_unused]] const float steadyDamp = damp[0], steadyKeep = 1.0f - damp[0], steadyFeedback = feedbck[0];
+#if QUILLARBOR_SIMD
+        // Both groups of four combs in the same pass: their recursions are independent
+        // chains, so the second one runs in the first one's latency instead of after it.
+        float* rows[8];
+        for (int k = 0; k < 8; ++k)
+            rows[k] = comb_rows[static_cast<size_t> (k)].data();
+        const __m128 tenth = _mm_set1_ps (0.1f);
+        __m128 lastA = _mm_setr_ps (comb[0].last, comb[1].last, comb[2].last, comb[3].last);
+        __m128 lastB = _mm_setr_ps (comb[4].last, comb[5].last, comb[6].last, comb[7].last);
+        const auto step = [&] (__m128& outA, __m128& outB, int i) noexcept
+        {
+            const __m128 d = _mm_set1_ps (steady ? steadyDamp : damp[i]);
+            const __m128 keep = _mm_set1_ps (steady ? steadyKeep : 1.0f - damp[i]);
+            const __m128 in = _mm_set1_ps (input[i]);
+            const __m128 fb = _mm_set1_ps (steady ? steadyFeedback : feedbck[i]);
+            lastA = _mm_add_ps (_mm_mul_ps (outA, keep), _mm_mul_ps (lastA, d));
+            lastB = _mm_add_ps (_mm_mul_ps (outB, keep), _mm_mul_ps (lastB, d));
+            lastA = _mm_sub_ps (_mm_add_ps (lastA, tenth), tenth);
+            lastB = _mm_sub_ps (_mm_add_ps (lastB, tenth), tenth);
+            outA = _mm_sub_ps (_mm_add_ps (_mm_add_ps (in, _mm_mul_ps (lastA, fb)), tenth), tenth);
+            outB = _mm_sub_ps (_mm_add_ps (_mm_add_ps (in, _mm_mul_ps (lastB, fb)), tenth), tenth);
+        };
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            __m128 a0 = _mm_loadu_ps (rows[0] + i), a1 = _mm_loadu_ps (rows[1] + i);
+            __m128 a2 = _mm_loadu_ps (rows[2] + i), a3 = _mm_loadu_ps (rows[3] + i);
+            __m128 b0 = _mm_loadu_ps (rows[4] + i), b1 = _mm_loadu_ps (rows[5] + i);
+            __m128 b2 = _mm_loadu_ps (rows[6] + i), b3 = _mm_loadu_ps (rows[7] + i);
+            _MM_TRANSPOSE4_PS (a0, a1, a2, a3);
+            _MM_TRANSPOSE4_PS (b0, b1, b2, b3);
+            step (a0, b0, i);
+            step (a1, b1, i + 1);
+            step (a2, b2, i + 2);
+            step (a3, b3, i + 3);
+            _MM_TRANSPOSE4_PS (a0, a1, a2, a3);
+            _MM_TRANSPOSE4_PS (b0, b1, b2, b3);
+            _mm_storeu_ps (rows[0] + i, a0);
+            _mm_storeu_ps (rows[1] + i, a1);
+            _mm_storeu_ps (rows[2] + i, a2);
+            _mm_storeu_ps (rows[3] + i, a3);
+            _mm_storeu_ps (rows[4] + i, b0);
+            _mm_storeu_ps (rows[5] + i, b1);
+            _mm_storeu_ps (rows[6] + i, b2);
+            _mm_storeu_ps (rows[7] + i, b3);
+        }
+        for (; i < n; ++i)
+        {
+            __m128 a = _mm_setr_ps (rows[0][i], rows[1][i], rows[2][i], rows[3][i]);
+            __m128 b = _mm_setr_ps (rows[4][i], rows[5][i], rows[6][i], rows[7][i]);
+            step (a, b, i);
+            alignas (16) float t[8];
+            _mm_store_ps (t, a);
+            _mm_store_ps (t + 4, b);
+            for (int k = 0; k < 8; ++k)
+                rows[k][i] = t[k];
+        }
+        alignas (16) float l[8];
+        _mm_store_ps (l, lastA);
+        _mm_store_ps (l + 4, lastB);
+        for (int k = 0; k < 8; ++k)
+            comb[static_cast<size_t> (k)].last = l[k];
+#else
         for (int group = 0; group < 2; ++group)
         {
             float* rows[4];
             for (int k = 0; k < 4; ++k)
                 rows[k] = comb_rows[static_cast<size_t> (group * 4 + k)].data();
-#if QUILLARBOR_SIMD
-            const __m128 tenth = _mm_set1_ps (0.1f);
-            __m128 last = _mm_setr_ps (comb[static_cast<size_t> (group * 4)].last, comb[static_cast<size_t> (group * 4 + 1)].last,
-                                       comb[static_cast<size_t> (group * 4 + 2)].last, comb[static_cast<size_t> (group * 4 + 3)].last);
-            const auto step = [&] (__m128 out, int i) noexcept
-            {
-                const __m128 d = _mm_set1_ps (steady ? steadyDamp : damp[i]);
-                const __m128 keep = _mm_set1_ps (steady ? steadyKeep : 1.0f - damp[i]);
-                last = _mm_add_ps (_mm_mul_ps (out, keep), _mm_mul_ps (last, d));
-                last = _mm_sub_ps (_mm_add_ps (last, tenth), tenth);
-                __m128 temp = _mm_add_ps (_mm_set1_ps (input[i]), _mm_mul_ps (last, _mm_set1_ps (steady ? steadyFeedback : feedbck[i])));
-                return _mm_sub_ps (_mm_add_ps (temp, tenth), tenth);
-            };
-            int i = 0;
-            for (; i + 4 <= n; i += 4)
-            {
-                __m128 r0 = _mm_loadu_ps (rows[0] + i), r1 = _mm_loadu_ps (rows[1] + i);
-                __m128 r2 = _mm_loadu_ps (rows[2] + i), r3 = _mm_loadu_ps (rows[3] + i);
-                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-                r0 = step (r0, i);
-                r1 = step (r1, i + 1);
-                r2 = step (r2, i + 2);
-                r3 = step (r3, i + 3);
-                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-                _mm_storeu_ps (rows[0] + i, r0);
-                _mm_storeu_ps (rows[1] + i, r1);
-                _mm_storeu_ps (rows[2] + i, r2);
-                _mm_storeu_ps (rows[3] + i, r3);
-            }
-            for (; i < n; ++i)
-            {
-                alignas (16) float t[4];
-                _mm_store_ps (t, step (_mm_setr_ps (rows[0][i], rows[1][i], rows[2][i], rows[3][i]), i));
-                for (int k = 0; k < 4; ++k)
-                    rows[k][i] = t[k];
-            }
-            alignas (16) float l[4];
-            _mm_store_ps (l, last);
-            for (int k = 0; k < 4; ++k)
-                comb[static_cast<size_t> (group * 4 + k)].last = l[k];
-#else
             for (int k = 0; k < 4; ++k)
             {
                 auto& c = comb[static_cast<size_t> (group * 4 + k)];
@@ -263,8 +285,8 @@ private:
                     rows[k][i] = temp;
                 }
             }
-#endif
         }
+#endif
     }
 
     class CombFilter
