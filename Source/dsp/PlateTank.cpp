@@ -227,7 +227,17 @@ void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, 
     auto& s = *scratch;
     const float fs = static_cast<float> (sample_rate);
 
-    // The parameters of every frame (they glide every 16 frames) and the oscillators.
+    for (int k = 0; k < line_count; ++k)
+        ReadRow (*lines[static_cast<size_t> (k)], lines[static_cast<size_t> (k)]->read_index, s.read[static_cast<size_t> (k)].data(), n);
+
+    // The parameters of every frame (they glide every 16 frames), the oscillators and the
+    // input diffusion (four lattice all-passes in series) in one pass: the diffusion has no
+    // recursion, so it fills the oscillators' phase latency.
+    const float* z0 = s.read[0].data();
+    const float* z1 = s.read[1].data();
+    const float* z2 = s.read[2].data();
+    const float* z3 = s.read[3].data();
+    float phaseA = phase_a, phaseB = phase_b; // locals: the row stores cannot touch them
     for (int i = 0; i < n; ++i)
     {
         if (counter == 0)
@@ -236,8 +246,6 @@ void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, 
         counter = (counter + 1) % 16;
 
         const auto k = static_cast<size_t> (i);
-        s.g1[k] = current[input_diffusion_1];
-        s.g2[k] = current[input_diffusion_2];
         s.decay[k] = current[decay];
         s.dd1[k] = current[decay_diffusion_1];
         s.dd2[k] = current[decay_diffusion_2];
@@ -245,39 +253,27 @@ void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, 
         s.gain[k] = current[output_gain];
         const float inc = current[mod_rate_hz] / fs;
         const float exc = fs * current[mod_excursion_ms] / 1000.0f;
-        s.mod_a[k] = (sine_lookup (sine_table_256, phase_a) + 1.0f) * exc;
-        s.mod_b[k] = (sine_lookup (sine_table_256, phase_b) + 1.0f) * exc;
-        phase_a += inc;
-        phase_b += inc * 1.0007484f;
-        phase_a -= std::trunc (phase_a);
-        phase_b -= std::trunc (phase_b);
-    }
+        s.mod_a[k] = (sine_lookup (sine_table_256, phaseA) + 1.0f) * exc;
+        s.mod_b[k] = (sine_lookup (sine_table_256, phaseB) + 1.0f) * exc;
+        phaseA += inc;
+        phaseB += inc * 1.0007484f;
+        phaseA -= std::trunc (phaseA);
+        phaseB -= std::trunc (phaseB);
 
-    for (int k = 0; k < line_count; ++k)
-        ReadRow (*lines[static_cast<size_t> (k)], lines[static_cast<size_t> (k)]->read_index, s.read[static_cast<size_t> (k)].data(), n);
-
-    // Input diffusion: four lattice all-passes in series.
-    {
-        const float* z0 = s.read[0].data();
-        const float* z1 = s.read[1].data();
-        const float* z2 = s.read[2].data();
-        const float* z3 = s.read[3].data();
-        for (int i = 0; i < n; ++i)
-        {
-            const auto k = static_cast<size_t> (i);
-            const float g1 = s.g1[k], g2 = s.g2[k];
-            const float x = (feed[i] + feed[i]) * 0.5f;
-            const float w0 = x - g1 * z0[i];
-            const float w1 = (w0 - z1[i]) * g1 + z0[i];
-            const float w2 = w1 * g1 + z1[i] - g2 * z2[i];
-            const float w3 = (w2 - z3[i]) * g2 + z2[i];
-            s.write[0][k] = w0;
-            s.write[1][k] = w1;
-            s.write[2][k] = w2;
-            s.write[3][k] = w3;
-            s.diffused[k] = w3 * g2 + z3[i];
-        }
+        const float g1 = current[input_diffusion_1], g2 = current[input_diffusion_2];
+        const float x = (feed[i] + feed[i]) * 0.5f;
+        const float w0 = x - g1 * z0[i];
+        const float w1 = (w0 - z1[i]) * g1 + z0[i];
+        const float w2 = w1 * g1 + z1[i] - g2 * z2[i];
+        const float w3 = (w2 - z3[i]) * g2 + z2[i];
+        s.write[0][k] = w0;
+        s.write[1][k] = w1;
+        s.write[2][k] = w2;
+        s.write[3][k] = w3;
+        s.diffused[k] = w3 * g2 + z3[i];
     }
+    phase_a = phaseA;
+    phase_b = phaseB;
 
     // The two halves of the figure-eight: modulated all-pass, delay, damping, decay all-pass, delay.
     const auto modulatedAllPass = [&] (int allpass, const float* modulation, const float* feedback) noexcept

@@ -156,8 +156,19 @@ void ReverbEngine::SendStageBlock (const float* inL, const float* inR, const rev
             dR[k] = pre_lines.right.Tick (inR[i]);
         }
     }
-    for (int i = 0; i < numFrames; ++i)
-        level[static_cast<size_t> (i)] = input_follower.Track (inL[i], inR[i]);
+    // The input level and the output stage's ducking level in one pass: the two followers'
+    // recursions run side by side.
+    {
+        auto& duckLevel = scratch_duck_level;
+        EnvelopeFollower input = input_follower, duck = duck_follower;
+        for (int i = 0; i < numFrames; ++i)
+        {
+            level[static_cast<size_t> (i)] = input.Track (inL[i], inR[i]);
+            duckLevel[static_cast<size_t> (i)] = duck.Track (inL[i], inR[i]);
+        }
+        input_follower = input;
+        duck_follower = duck;
+    }
 
     // Blend, duck and send, and where the tone filter stands: across the frames. The
     // position is worked out again only when its two controls change (every few frames).
@@ -251,6 +262,8 @@ void ReverbEngine::SendStageBlock (const float* inL, const float* inR, const rev
         outL[i] = w.left;
         outR[i] = w.right;
     }
+    for (int i = 0; i < numFrames; ++i)
+        scratch_duck_level[static_cast<size_t> (i)] = duck_follower.Track (inL[i], inR[i]);
 #endif
 }
 
@@ -513,13 +526,9 @@ void ReverbEngine::OutputStageBlock (const float* inL, const float* inR, const f
                                      const float* t0, const float* t1, const reverb_frame_controls_t& controls,
                                      int numFrames, float* outL, float* outR) noexcept
 {
-    // The ducking level frame by frame, on a local copy of the follower.
-    auto& level = scratch_level;
+    // The ducking level of each frame, tracked by the send stage.
+    const auto& level = scratch_duck_level;
     const float* levelValues = level.data();
-    EnvelopeFollower follower = duck_follower;
-    for (int i = 0; i < numFrames; ++i)
-        level[static_cast<size_t> (i)] = follower.Track (inL[i], inR[i]);
-    duck_follower = follower;
 
     // Tank blend, output gain and ducking across the frames; the quiet count from where the
     // last loud frame was, as counting frame by frame would leave it.

@@ -86,7 +86,8 @@ private:
     bool UpdateSize (float size) noexcept;
     /** Pre-delay, send ducking, tone and colouring: what enters the two units. */
     audioframe_any_t<float> SendStage (float L, float R, float send, float tone_control, float size, float intensity) noexcept;
-    /** SendStage over a block: what enters the two units for every frame. */
+    /** SendStage over a block: what enters the two units for every frame; also tracks the
+        output ducking level of every frame for OutputStageBlock. */
     void SendStageBlock (const float* inL, const float* inR, const reverb_frame_controls_t& controls, int numFrames,
                          float* outL, float* outR) noexcept;
     /** The pre-delay over a block, both lines at once (they are equally long and share their
@@ -97,7 +98,7 @@ private:
     float TankFeedStage (float& wL, float& wR) noexcept;
     /** TankFeedStage over a block, in place; feed receives the tank's mono input. */
     void TankFeedStageBlock (float* wL, float* wR, float* feed, int numFrames) noexcept;
-    /** OutputStage over a block. */
+    /** OutputStage over a block, with the ducking levels SendStageBlock tracked. */
     void OutputStageBlock (const float* inL, const float* inR, const float* sL, const float* sR,
                            const float* t0, const float* t1, const reverb_frame_controls_t& controls,
                            int numFrames, float* outL, float* outR) noexcept;
@@ -144,6 +145,7 @@ private:
     std::array<float, max_block_frames> scratch_delayed_left {};
     std::array<float, max_block_frames> scratch_delayed_right {};
     std::array<float, max_block_frames> scratch_level {};
+    std::array<float, max_block_frames> scratch_duck_level {};
     std::array<float, max_block_frames> scratch_position {};
 
     JUCE_DECLARE_NON_COPYABLE (ReverbEngine)
