@@ -204,7 +204,7 @@ void HalfBandOversampler::SetUpPath (allpass_path_t& path, float width, float at
         path.coefficients[static_cast<size_t> (i)] = gathered[i];
 }
 
-void HalfBandOversampler::Plan (const std::vector<half_band_stage_t>& specs, size_t maxBlock)
+void HalfBandOversampler::Plan (const std::vector<half_band_stage_t>& stagePlan, size_t maxBlock)
 {
     ready = false;
     kernel_path = chosen_kernel_path();
@@ -219,15 +219,15 @@ void HalfBandOversampler::Plan (const std::vector<half_band_stage_t>& specs, siz
         stages.push_back (std::move (stage));
     };
 
-    if (specs.empty())
+    if (stagePlan.empty())
         addStage (std::make_unique<stage_t>());
-    for (const auto& spec : specs)
+    for (const auto& planned : stagePlan)
     {
         auto stage = std::make_unique<stage_t>();
         stage->filtering = true;
         stage->factor = 2;
-        SetUpPath (stage->up, spec.width_up, spec.attenuation_up_db);
-        SetUpPath (stage->down, spec.width_down, spec.attenuation_down_db);
+        SetUpPath (stage->up, planned.width_up, planned.attenuation_up_db);
+        SetUpPath (stage->down, planned.width_down, planned.attenuation_down_db);
         addStage (std::move (stage));
     }
     ready = true;

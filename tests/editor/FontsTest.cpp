@@ -10,6 +10,8 @@ struct size_case_t
     float expected_height;
 };
 
+void PrintTo (const size_case_t& c, std::ostream* os) { *os << "size_" << c.size; }
+
 class FontForSize : public ::testing::TestWithParam<size_case_t>
 {
 };

@@ -112,6 +112,8 @@ struct scaling_case_t
     const char* name;
 };
 
+void PrintTo (const scaling_case_t& c, std::ostream* os) { *os << "percent_" << c.name; }
+
 class EditorScaling : public HostEditor, public ::testing::WithParamInterface<scaling_case_t>
 {
 };
@@ -146,8 +148,7 @@ TEST_P (EditorScaling, ViewSizeAtDisplayScaleOne)
 
 INSTANTIATE_TEST_SUITE_P (Choices, EditorScaling,
                           ::testing::Values (scaling_case_t { 1, 432, 540, "50" }, scaling_case_t { 2, 864, 1080, "100" },
-                                             scaling_case_t { 3, 1296, 1620, "150" }),
-                          [] (const auto& info) { return std::string ("percent_") + info.param.name; });
+                                             scaling_case_t { 3, 1296, 1620, "150" }));
 
 /** Runs blocks of a sine through instances on a thread of its own, as a host's audio thread. */
 class AudioThread

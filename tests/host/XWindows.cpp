@@ -1,5 +1,7 @@
 #include "XWindows.h"
 
+#include "XConnection.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -8,18 +10,6 @@ namespace x_windows
 {
 namespace
 {
-/** An own connection to the display the program's windows are on. */
-struct Connection
-{
-    Connection() : display (XOpenDisplay (nullptr)) {}
-    ~Connection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-    Display* display;
-};
-
 void CollectWindows (Display* display, Window window, std::vector<Window>& all)
 {
     all.push_back (window);
@@ -36,7 +26,7 @@ void CollectWindows (Display* display, Window window, std::vector<Window>& all)
 
 juce::Image Capture (juce::Rectangle<int> area)
 {
-    Connection connection;
+    XConnection connection;
     juce::Image picture (juce::Image::RGB, std::max (1, area.getWidth()), std::max (1, area.getHeight()), true, juce::SoftwareImageType());
     if (connection.display == nullptr)
         return picture;
@@ -57,7 +47,7 @@ juce::Image Capture (juce::Rectangle<int> area)
 
 struct RedrawWatch::State
 {
-    Connection connection;
+    XConnection connection;
     int event_base = 0;
     int error_base = 0;
     std::vector<Window> windows;

@@ -15,7 +15,10 @@ struct placement_case_t
     page_size_t size;
     int editor_width, editor_height;
     juce::Rectangle<int> expected;
+    const char* page;
 };
+
+void PrintTo (const placement_case_t& c, std::ostream* os) { *os << c.page << "_at_scale_" << c.scale; }
 
 class PagePlacement : public ::testing::TestWithParam<placement_case_t>
 {
@@ -31,15 +34,15 @@ INSTANTIATE_TEST_SUITE_P (
     Scales, PagePlacement,
     ::testing::Values (
         // the editor at 1.0 is the design, 864 x 1080
-        placement_case_t { 1.0f, settings_page_size, 864, 1080, { 48, 192, 768, 696 } },
-        placement_case_t { 1.0f, presets_page_size, 864, 1080, { 86, 180, 691, 720 } },
-        placement_case_t { 1.0f, about_page_size, 864, 1080, { 86, 180, 691, 720 } },
+        placement_case_t { 1.0f, settings_page_size, 864, 1080, { 48, 192, 768, 696 }, "settings" },
+        placement_case_t { 1.0f, presets_page_size, 864, 1080, { 86, 180, 691, 720 }, "presets" },
+        placement_case_t { 1.0f, about_page_size, 864, 1080, { 86, 180, 691, 720 }, "about" },
         // 0.8: the editor is 691 x 864
-        placement_case_t { 0.8f, settings_page_size, 691, 864, { 38, 153, 614, 556 } },
-        placement_case_t { 0.8f, presets_page_size, 691, 864, { 69, 144, 552, 576 } },
+        placement_case_t { 0.8f, settings_page_size, 691, 864, { 38, 153, 614, 556 }, "settings" },
+        placement_case_t { 0.8f, presets_page_size, 691, 864, { 69, 144, 552, 576 }, "presets" },
         // 1.5: the editor is 1296 x 1620
-        placement_case_t { 1.5f, settings_page_size, 1296, 1620, { 72, 288, 1152, 1044 } },
-        placement_case_t { 1.5f, about_page_size, 1296, 1620, { 129, 270, 1036, 1080 } }));
+        placement_case_t { 1.5f, settings_page_size, 1296, 1620, { 72, 288, 1152, 1044 }, "settings" },
+        placement_case_t { 1.5f, about_page_size, 1296, 1620, { 129, 270, 1036, 1080 }, "about" }));
 
 /** Bounds of the pixels in a region that are lighter than the panel. */
 juce::Rectangle<int> ink_bounds (const juce::Image& image, juce::Rectangle<int> region)
@@ -62,6 +65,8 @@ struct title_case_t
     float scale;
     int entry; // font_table entry the title is drawn with
 };
+
+void PrintTo (const title_case_t& c, std::ostream* os) { *os << "scale_" << c.scale; }
 
 class PageTitle : public ::testing::TestWithParam<title_case_t>
 {
@@ -104,6 +109,8 @@ struct feel_case_t
     float scale;
     float height;
 };
+
+void PrintTo (const feel_case_t& c, std::ostream* os) { *os << "scale_" << c.scale; }
 
 class PageFeelFonts : public ::testing::TestWithParam<feel_case_t>
 {

@@ -63,6 +63,8 @@ struct step_case_t
     int target;
 };
 
+void PrintTo (const step_case_t& c, std::ostream* os) { *os << c.presets << "_rows_at_" << c.selected << (c.next ? "_next" : "_prev"); }
+
 class PresetsStep : public PresetsPage, public ::testing::WithParamInterface<step_case_t>
 {
 };
@@ -118,6 +120,8 @@ struct surprise_case_t
     int selected;
     int target; // -1: nothing happens
 };
+
+void PrintTo (const surprise_case_t& c, std::ostream* os) { *os << c.presets << "_rows_at_" << c.selected; }
 
 class PresetsSurprise : public PresetsPage, public ::testing::WithParamInterface<surprise_case_t>
 {

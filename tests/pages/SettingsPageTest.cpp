@@ -102,6 +102,8 @@ struct pick_case_t
     int editor_told;
 };
 
+void PrintTo (const pick_case_t& c, std::ostream* os) { *os << c.key << "_" << c.stored; }
+
 class SettingsPick : public SettingsPage, public ::testing::WithParamInterface<pick_case_t>
 {
 };

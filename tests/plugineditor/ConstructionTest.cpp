@@ -122,6 +122,8 @@ struct first_run_case_t
     bool about_shown;
 };
 
+void PrintTo (const first_run_case_t& c, std::ostream* os) { *os << "stored_" << c.stored; }
+
 class FirstRun : public EditorTest, public ::testing::WithParamInterface<first_run_case_t>
 {
 };
@@ -189,6 +191,8 @@ struct renderer_case_t
     int setting;
     bool opengl;
 };
+
+void PrintTo (const renderer_case_t& c, std::ostream* os) { *os << "setting_" << c.setting; }
 
 class Renderer : public EditorTest, public ::testing::WithParamInterface<renderer_case_t>
 {

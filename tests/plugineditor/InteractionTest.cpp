@@ -354,6 +354,8 @@ struct pacing_case_t
     std::vector<bool> runs;
 };
 
+void PrintTo (const pacing_case_t& c, std::ostream* os) { *os << c.rate << "fps_every_" << c.step_ms << "ms"; }
+
 class FramePacing : public EditorTest, public ::testing::WithParamInterface<pacing_case_t>
 {
 };

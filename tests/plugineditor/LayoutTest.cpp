@@ -29,6 +29,8 @@ struct scale_case_t
     const char* log_line; // "" when nothing is logged
 };
 
+void PrintTo (const scale_case_t& c, std::ostream* os) { *os << "display_" << c.display_scale << "_set_" << c.resolution << "_" << c.knob; }
+
 std::ostream& operator<< (std::ostream& out, const scale_case_t& c)
 {
     return out << "display scale " << c.display_scale << ", image set " << c.resolution;
@@ -90,6 +92,8 @@ struct scaling_case_t
     juce::Rectangle<int> editor;
     float ui_scale;
 };
+
+void PrintTo (const scaling_case_t& c, std::ostream* os) { *os << "set_" << c.resolution; }
 
 class ImageSet : public EditorTest, public ::testing::WithParamInterface<scaling_case_t>
 {
@@ -164,6 +168,37 @@ TEST_F (LayoutTest, HostScaleFactorChangesNothing)
     const auto after = editor.createComponentSnapshot (editor.getLocalBounds());
     for (const auto at : { juce::Point<int> (408, 840), juce::Point<int> (100, 500), juce::Point<int> (800, 1060) })
         EXPECT_EQ (after.getPixelAt (at.x, at.y), before.getPixelAt (at.x, at.y));
+}
+
+TEST_F (LayoutTest, EachPageOpensOverTheEditorAndInsideIt)
+{
+    struct page_case_t
+    {
+        quillarbor::TileLayer tile;
+        const char* name;
+    };
+    for (const auto& c : { page_case_t { quillarbor::settings, "settings" }, page_case_t { quillarbor::presets, "presets" },
+                           page_case_t { quillarbor::logo, "about" } })
+    {
+        auto opened = Open (true, AtDesignSize);
+        auto& editor = *opened.editor;
+        Pump (200);
+        const auto closed = editor.createComponentSnapshot (editor.getLocalBounds());
+
+        editor.OnTileAction (c.tile);
+        Pump (300);
+        const std::map<std::string, PluginDialog*> pages { { "settings", editor.GetSettingsPage() },
+                                                           { "presets", editor.GetPresetsPage() },
+                                                           { "about", editor.GetAboutPage() } };
+        auto* page = pages.at (c.name);
+        ASSERT_TRUE (page->isVisible()) << c.name;
+        EXPECT_TRUE (editor.getLocalBounds().contains (page->getBounds())) << c.name;
+
+        const auto shown = editor.createComponentSnapshot (editor.getLocalBounds());
+        const auto centre = page->getBounds().getCentre();
+        EXPECT_NE (shown.getPixelAt (centre.x, centre.y), closed.getPixelAt (centre.x, centre.y)) << c.name;
+        SaveScreenshot (shown, juce::String ("editor-page-") + c.name);
+    }
 }
 
 TEST_F (LayoutTest, OnlyTheFirstWrongSizeIsCorrected)

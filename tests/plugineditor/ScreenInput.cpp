@@ -2,27 +2,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "XConnection.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-namespace
-{
-struct Connection
-{
-    Connection() : display (XOpenDisplay (nullptr)) {}
-    ~Connection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-    Display* display;
-};
-} // namespace
-
 void MovePointerTo (juce::Point<int> at)
 {
-    Connection connection;
+    XConnection connection;
     if (connection.display == nullptr)
         return;
     XTestFakeMotionEvent (connection.display, -1, at.x, at.y, CurrentTime);
@@ -34,7 +22,7 @@ juce::Image CaptureShown (juce::Component& component)
     auto* peer = component.getPeer();
     const auto area = peer != nullptr ? peer->getComponent().getLocalArea (&component, component.getLocalBounds()) : component.getLocalBounds();
     juce::Image picture (juce::Image::RGB, std::max (1, area.getWidth()), std::max (1, area.getHeight()), true, juce::SoftwareImageType());
-    Connection connection;
+    XConnection connection;
     if (connection.display == nullptr || peer == nullptr)
         return picture;
     XSync (connection.display, False);

@@ -2,8 +2,6 @@
 
 #include "PrivateOpt.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -22,37 +20,14 @@ fs::path BuiltPack()
                          .toStdString());
 }
 
-struct private_data_t
+// Filled before main, while the program still has one thread.
+const scoped_private_opt_t private_data ("zelth-editor-opt", [] (const fs::path& folder)
 {
-    private_data_t()
-    {
-        char pattern[] = "/tmp/zelth-editor-opt-XXXXXX";
-        if (mkdtemp (pattern) == nullptr)
-            return;
-        folder = pattern;
-        std::error_code ec;
-        const auto data = folder / "quillarbor" / "zelth";
-        fs::create_directories (data, ec);
-        if (! fs::copy_file (BuiltPack(), data / "zelth.pak", fs::copy_options::overwrite_existing, ec))
-            return;
-        // Before main, while the program still has one thread.
-        active = bind_private_opt (folder);
-    }
-
-    ~private_data_t()
-    {
-        if (active)
-            unbind_private_opt();
-        std::error_code ec;
-        if (! folder.empty())
-            fs::remove_all (folder, ec);
-    }
-
-    fs::path folder;
-    bool active = false;
-};
-
-const private_data_t private_data;
+    std::error_code ec;
+    const auto data = folder / "quillarbor" / "zelth";
+    fs::create_directories (data, ec);
+    return fs::copy_file (BuiltPack(), data / "zelth.pak", fs::copy_options::overwrite_existing, ec);
+});
 } // namespace
 
 namespace shared_data

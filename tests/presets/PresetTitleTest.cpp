@@ -9,6 +9,8 @@ struct TitleCase
     std::string title, category, name;
 };
 
+void PrintTo (const TitleCase& c, std::ostream* os) { *os << "'" << c.title << "'"; }
+
 class PresetTitle : public ::testing::TestWithParam<TitleCase>
 {
 };
