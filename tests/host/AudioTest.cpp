@@ -1,6 +1,6 @@
 // Real audio through the built bundle, as a host runs it: latency per rate and quality,
 // finite and audible output, and the muting of an empty layout.
-#include "HostSettings.h"
+#include "SettingsWriter.h"
 #include "PluginHost.h"
 #include "SharedDataStandIn.h"
 #include "TempFolder.h"

@@ -3,6 +3,7 @@
 // redraws when a parameter moves or nothing happens.
 #include "PluginHost.h"
 #include "SharedDataStandIn.h"
+#include "SettingsWriter.h"
 #include "TempFolder.h"
 #include "XWindows.h"
 
@@ -77,15 +78,7 @@ protected:
         std::map<std::string, int> all { { "update_check", 0 }, { "last_version_run", 2386 } };
         for (const auto& [key, value] : keys)
             all[key] = value;
-        juce::XmlElement root ("PROPERTIES");
-        for (const auto& [key, value] : all)
-        {
-            auto* element = root.createNewChildElement ("VALUE");
-            element->setAttribute ("name", juce::String (key));
-            element->setAttribute ("val", value);
-        }
-        home.DataFolder().createDirectory();
-        ASSERT_TRUE (root.writeTo (home.DataFolder().getChildFile ("zelth.xml")));
+        ASSERT_TRUE (WriteSettingsFile (home, all));
     }
 
     juce::String Log() const { return home.DataFolder().getChildFile ("zelth.log").loadFileAsString(); }

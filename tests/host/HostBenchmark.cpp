@@ -1,7 +1,7 @@
 // The block function's cost as a host pays it, through the VST3 wrapper of the built bundle.
 // Not a test: disabled by default; run it with
 //   build/zelth_host_tests_artefacts/Release/zelth_host_tests --gtest_also_run_disabled_tests --gtest_filter='HostBenchmark.*'
-#include "HostSettings.h"
+#include "SettingsWriter.h"
 #include "PluginHost.h"
 #include "SharedDataStandIn.h"
 #include "TempFolder.h"

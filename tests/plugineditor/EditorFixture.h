@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SharedData.h"
+#include "SettingsWriter.h"
 #include "TempFolder.h"
 
 #include "editor/Editor.h"
@@ -97,15 +98,7 @@ protected:
         std::map<std::string, int> all { { "update_check", 0 }, { "last_version_run", 2386 } };
         for (const auto& [key, value] : keys)
             all[key] = value;
-        juce::XmlElement root ("PROPERTIES");
-        for (const auto& [key, value] : all)
-        {
-            auto* element = root.createNewChildElement ("VALUE");
-            element->setAttribute ("name", juce::String (key));
-            element->setAttribute ("val", value);
-        }
-        user.DataFolder().createDirectory();
-        ASSERT_TRUE (root.writeTo (SettingsFile()));
+        ASSERT_TRUE (WriteSettingsFile (user, all));
     }
 
     juce::File SettingsFile() const { return user.DataFolder().getChildFile ("zelth.xml"); }

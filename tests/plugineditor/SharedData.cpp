@@ -2,6 +2,7 @@
 
 #include "PrivateOpt.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -20,12 +21,23 @@ fs::path BuiltPack()
                          .toStdString());
 }
 
-// Filled before main, while the program still has one thread.
+/** The factory presets in the source tree (ctest names it; run by hand, the build folder
+    sits inside it). */
+fs::path FactoryPresets()
+{
+    const char* source = std::getenv ("ZELTH_SOURCE_DIR");
+    const auto root = source != nullptr ? fs::path (source) : BuiltPack().parent_path().parent_path().parent_path();
+    return root / "Resources" / "zelth.presets";
+}
+
+// Filled before main, while the program still has one thread. The presets are a nicety (the
+// presets page shows them); the pack is needed.
 const scoped_private_opt_t private_data ("zelth-editor-opt", [] (const fs::path& folder)
 {
     std::error_code ec;
     const auto data = folder / "quillarbor" / "zelth";
     fs::create_directories (data, ec);
+    fs::copy_file (FactoryPresets(), data / "zelth.presets", fs::copy_options::overwrite_existing, ec);
     return fs::copy_file (BuiltPack(), data / "zelth.pak", fs::copy_options::overwrite_existing, ec);
 });
 } // namespace

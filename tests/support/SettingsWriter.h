@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TempFolder.h"
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <string>
+
+/** Writes the user's settings file with exactly these keys, as the plug-in reads it at its
+    next prepare or editor. */
+inline bool WriteSettingsFile (const TempUserFolder& user, const std::map<std::string, int>& keys)
+{
+    juce::XmlElement root ("PROPERTIES");
+    for (const auto& [key, value] : keys)
+    {
+        auto* element = root.createNewChildElement ("VALUE");
+        element->setAttribute ("name", juce::String (key));
+        element->setAttribute ("val", value);
+    }
+    user.DataFolder().createDirectory();
+    return root.writeTo (user.DataFolder().getChildFile ("zelth.xml"));
+}
+
+/** The settings file holding one key: the processing quality. */
+inline bool WriteQualitySetting (const TempUserFolder& user, int quality)
+{
+    return WriteSettingsFile (user, { { "quality", quality } });
+}
