@@ -26,23 +26,7 @@ void CollectWindows (Display* display, Window window, std::vector<Window>& all)
 
 juce::Image Capture (juce::Rectangle<int> area)
 {
-    XConnection connection;
-    juce::Image picture (juce::Image::RGB, std::max (1, area.getWidth()), std::max (1, area.getHeight()), true, juce::SoftwareImageType());
-    if (connection.display == nullptr)
-        return picture;
-    XSync (connection.display, False);
-    auto* image = XGetImage (connection.display, DefaultRootWindow (connection.display), area.getX(), area.getY(),
-                             (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return picture;
-    for (int y = 0; y < area.getHeight(); ++y)
-        for (int x = 0; x < area.getWidth(); ++x)
-        {
-            const auto pixel = XGetPixel (image, x, y);
-            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff)));
-        }
-    XDestroyImage (image);
-    return picture;
+    return CaptureXArea (0, area); // the root window: the whole screen
 }
 
 struct RedrawWatch::State

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
 
 /** A test's own connection to the X display its windows are on, closed when it goes. */
 struct XConnection
@@ -16,3 +21,36 @@ struct XConnection
 
     Display* display;
 };
+
+/** A black RGB picture of an area's size (at least 1 x 1). */
+inline juce::Image BlankPicture (juce::Rectangle<int> area)
+{
+    return juce::Image (juce::Image::RGB, std::max (1, area.getWidth()), std::max (1, area.getHeight()), true,
+                        juce::SoftwareImageType());
+}
+
+/** What the X server shows of an area of a window (0: the root, the whole screen), as an RGB
+    picture; black where it cannot be read. */
+inline juce::Image CaptureXArea (Drawable drawable, juce::Rectangle<int> area)
+{
+    auto picture = BlankPicture (area);
+    XConnection connection;
+    if (connection.display == nullptr)
+        return picture;
+    XSync (connection.display, False);
+    if (drawable == 0)
+        drawable = DefaultRootWindow (connection.display);
+    auto* image = XGetImage (connection.display, drawable, area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                             (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return picture;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto pixel = XGetPixel (image, x, y);
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
+                                                    (juce::uint8) (pixel & 0xff)));
+        }
+    XDestroyImage (image);
+    return picture;
+}
