@@ -1,18 +1,22 @@
 #pragma once
 
+#include "PrivateNamespaces.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
-/** Stands in for an installation in the real all-users data folder (/opt/quillarbor/zelth on
-    Linux) for the length of a test: installs a given image pack, removes it or hides the whole
-    folder, and puts back exactly what was there before. Needs write access (CI runs as root);
-    `Usable` is false without it. */
+/** Stands in for an installation in the all-users data folder (/opt/quillarbor/zelth on Linux)
+    for the length of a test: installs a given image pack, removes it or hides the whole folder,
+    and puts back exactly what was there before. Only ever in the program's private /opt
+    (PrivateNamespaces.h): `Usable` is false without it, so a real installation is never touched. */
 class InstalledResources
 {
 public:
     InstalledResources()
     {
+        if (! private_namespaces::OptInPlace())
+            return;
         maker_created = ! maker.exists();
         folder_created = ! folder.exists();
         if (! folder.createDirectory().wasOk() || ! folder.hasWriteAccess())
@@ -28,6 +32,8 @@ public:
 
     ~InstalledResources()
     {
+        if (! private_namespaces::OptInPlace())
+            return;
         if (! usable)
         {
             if (folder_created)
@@ -81,6 +87,6 @@ private:
     juce::File hidden;
 };
 
-#define SKIP_WITHOUT(resources) \
-    if (! (resources).Usable()) \
-    GTEST_SKIP() << "cannot write " << (resources).folder.getFullPathName()
+#define ASSERT_USABLE(resources) \
+    ASSERT_TRUE ((resources).Usable()) << "cannot write " << (resources).folder.getFullPathName() \
+                                       << " in the private /opt (a user namespace)"

@@ -7,7 +7,7 @@
 #include "InstalledResources.h"
 #include "LogCapture.h"
 #include "PackFiles.h"
-#include "TempFolder.h"
+#include "SettingsWriter.h"
 #include "TempFolder.h"
 
 #include <fmt/format.h>
@@ -42,7 +42,7 @@ struct Lifecycle : ::testing::Test
     {
         ASSERT_EQ (instance_count.load(), 0);
         ASSERT_TRUE (shared_assets.empty());
-        SKIP_WITHOUT (resources);
+        ASSERT_USABLE (resources);
         ASSERT_TRUE (pack_files::BuiltPack().existsAsFile());
         ASSERT_TRUE (resources.InstallPack (pack_files::BuiltPack()));
     }
@@ -63,7 +63,7 @@ struct Lifecycle : ::testing::Test
         return data.data;
     }
 
-    TempUserFolder home;
+    OfflineUserFolder home;
     InstalledResources resources;
 };
 } // namespace
@@ -316,7 +316,10 @@ TEST_F (Lifecycle, DestroyingAnInstanceRemovesTheCurrentLoggerForItsSiblingsToo)
 
 TEST_F (Lifecycle, InstancesComingAndGoingOnSeveralThreads)
 {
-    // A first start: the instances of all threads create the per-user folder at once.
+    // A first start: the instances of all threads create the per-user folder at once. With no
+    // settings yet the update check is on; in the test program's network namespace its fetch
+    // fails at once, without leaving the machine.
+    ASSERT_TRUE (home.DataFolder().deleteRecursively());
     ASSERT_FALSE (home.DataFolder().exists());
     constexpr int threads = 4, rounds = 12;
     std::atomic<int> failures { 0 };

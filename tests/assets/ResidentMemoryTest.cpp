@@ -7,6 +7,7 @@
 
 #include "InstalledResources.h"
 #include "PackFiles.h"
+#include "SettingsWriter.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +55,11 @@ struct ResidentMemory : ::testing::Test
     void SetUp() override
     {
         ASSERT_EQ (instance_count.load(), 0);
-        SKIP_WITHOUT (resources);
+        ASSERT_USABLE (resources);
         ASSERT_TRUE (resources.InstallPack (pack_files::BuiltPack()));
     }
 
-    TempUserFolder home;
+    OfflineUserFolder home;
     InstalledResources resources;
 };
 } // namespace

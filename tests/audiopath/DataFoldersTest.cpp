@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "PrivateNamespaces.h"
 #include "TempFolder.h"
 
 #include "processor/resources/DataFolders.h"
@@ -100,14 +101,13 @@ TEST (DataFolders, AnApplicationDataFolderThatCannotBeCreatedIsReported)
 
 TEST (DataFolders, AFolderThatCannotBeCreatedBelowAWritableOneIsReported)
 {
-    // The proc file system accepts no new folders, even from root.
-    const juce::File proc ("/proc");
-    if (! proc.isDirectory() || ! proc.hasWriteAccess())
-        GTEST_SKIP() << "needs a writable-looking folder that refuses new folders";
+    // A file system with no inode left refuses new folders, even to root.
+    const juce::File full (private_namespaces::FolderRefusingNewEntries().string());
+    ASSERT_TRUE (full.isDirectory() && full.hasWriteAccess()) << "needs a writable-looking folder that refuses new folders";
     quillarbor::Errors errors;
     LogCapture log;
-    EXPECT_EQ (user_data_folder_in (proc, &errors), juce::File());
-    EXPECT_EQ (log.lines, (std::vector<std::string> { "Couldn't create missing folder /proc/quillarbor", fatal5 }));
+    EXPECT_EQ (user_data_folder_in (full, &errors), juce::File());
+    EXPECT_EQ (log.lines, (std::vector<std::string> { "Couldn't create missing folder " + Path (full.getChildFile ("quillarbor")), fatal5 }));
 }
 
 TEST (DataFolders, WithoutAUserFolderThereIsNoLogFileAndNothingAtTheRoot)

@@ -113,8 +113,7 @@ protected:
     void SetUp() override
     {
         if (! shared_data_stand_in::SharedDataAvailable())
-            GTEST_SKIP() << "no all-users data folder and no private mount namespace for a stand-in: "
-                            "the plug-in would start muted (error 4)";
+            FAIL() << "no private /opt (a user namespace) for the stand-in of the all-users data folder";
     }
 
     std::unique_ptr<juce::AudioPluginInstance> Start (int quality, double rate)
@@ -129,7 +128,7 @@ protected:
         return plugin;
     }
 
-    TempUserFolder user;
+    OfflineUserFolder user;
 };
 } // namespace
 

@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         if (! shared_data_stand_in::SharedDataAvailable())
-            GTEST_SKIP() << "no all-users data folder and no private mount namespace for a stand-in";
+            FAIL() << "no private /opt (a user namespace) for the stand-in of the all-users data folder";
         WriteSettings ({});
     }
 

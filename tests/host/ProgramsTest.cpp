@@ -1,6 +1,7 @@
 // What a VST3 host sees of the factory presets and of the saved state, with the
 // product's own preset file installed where the plug-in looks for it.
 #include "PluginHost.h"
+#include "SharedDataStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,15 @@ namespace
 {
 /** Puts the product's preset file into the all-users data folder for the lifetime of the
     scope, as the install step does, and puts back whatever was there before: an older
-    file is restored, folders created here are removed again when empty. */
+    file is restored, folders created here are removed again when empty. Only in the
+    program's private stand-in, never in a real installation. */
 class InstalledFactoryPresets
 {
 public:
     InstalledFactoryPresets()
     {
+        if (! shared_data_stand_in::Active())
+            return;
         const auto common = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
         const auto maker = common.getChildFile ("quillarbor");
         const auto folder = maker.getChildFile ("zelth");
@@ -184,7 +188,7 @@ protected:
     void SetUp() override
     {
         if (! presets_file.ready)
-            GTEST_SKIP() << "cannot install " << presets_file.target.getFullPathName() << " (needs write access)";
+            FAIL() << "cannot install " << presets_file.target.getFullPathName() << " in the private /opt (a user namespace)";
         factory = ReadFactoryPresets();
         ASSERT_GE (factory.size(), 24u);
         plugin = plugin_host::Load();

@@ -5,6 +5,7 @@
 
 #include "../assets/InstalledResources.h"
 #include "LogCapture.h"
+#include "SettingsWriter.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ struct HostResources : ::testing::Test
 {
     void SetUp() override
     {
-        SKIP_WITHOUT (resources);
+        ASSERT_USABLE (resources);
         ASSERT_TRUE (BuiltPack().existsAsFile()) << "build the zelth_image_pack target";
     }
 
@@ -75,7 +76,7 @@ struct HostResources : ::testing::Test
 
     long LogCount (const std::string& text) const { return CountInFile (LogFile(), text); }
 
-    TempUserFolder home;
+    OfflineUserFolder home;
     InstalledResources resources;
 };
 } // namespace

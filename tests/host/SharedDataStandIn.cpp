@@ -1,8 +1,6 @@
 #include "SharedDataStandIn.h"
 
-#include "PrivateOpt.h"
-
-#include <stdlib.h>
+#include "PrivateNamespaces.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,55 +38,28 @@ std::vector<fs::path> DataFileList()
     return list;
 }
 
-class StandIn
+/** Fills the private /opt with this build's data files. */
+bool FillPrivateOpt()
 {
-public:
-    StandIn()
-    {
-        std::error_code ec;
-        char pattern[] = "/tmp/zelth-opt-XXXXXX";
-        if (mkdtemp (pattern) == nullptr)
-            return;
-        folder = pattern;
-        const auto data = folder / "quillarbor" / "zelth";
-        fs::create_directories (data, ec);
-        for (const auto& file : DataFileList())
-            if (fs::is_regular_file (file))
-                fs::copy_file (file, data / file.filename(), fs::copy_options::overwrite_existing, ec);
-
-        active = bind_private_opt (folder);
-    }
-
-    ~StandIn()
-    {
-        if (active)
-            unbind_private_opt();
-        std::error_code ec;
-        if (! folder.empty())
-            fs::remove_all (folder, ec);
-    }
-
-    bool active = false;
-
-private:
-    fs::path folder;
-};
-
-StandIn& Instance()
-{
-    static StandIn standIn;
-    return standIn;
+    if (! private_namespaces::OptInPlace())
+        return false;
+    std::error_code ec;
+    const fs::path data ("/opt/quillarbor/zelth");
+    fs::create_directories (data, ec);
+    for (const auto& file : DataFileList())
+        if (fs::is_regular_file (file))
+            fs::copy_file (file, data / file.filename(), fs::copy_options::overwrite_existing, ec);
+    return true;
 }
 
-// Before main: unshare needs a program that has not started its threads yet.
-const bool set_up_before_main = Instance().active;
+const bool filled_before_main = FillPrivateOpt();
 } // namespace
 
 namespace shared_data_stand_in
 {
 bool Active()
 {
-    return Instance().active;
+    return filled_before_main;
 }
 
 std::filesystem::path BuiltDataFile (const std::string& name)
@@ -101,6 +72,7 @@ std::filesystem::path BuiltDataFile (const std::string& name)
 
 bool SharedDataAvailable()
 {
-    return fs::is_directory ("/opt/quillarbor/zelth");
+    // Only ever the stand-in: a real installation is not the tests' to use.
+    return Active() && fs::is_directory ("/opt/quillarbor/zelth");
 }
 } // namespace shared_data_stand_in

@@ -3,10 +3,9 @@
 #include <filesystem>
 #include <string>
 
-/** This test program sees its own all-users data folder: when the system allows a private
-    mount namespace, /opt is replaced, for this process only, by a temporary folder holding
-    quillarbor/zelth with this build's data files. A real install is then neither used nor
-    touched. Set up before main, while the program still has one thread. */
+/** This test program sees its own all-users data folder: its private /opt (PrivateNamespaces.h)
+    holds quillarbor/zelth with this build's data files, filled before main. A real install
+    is neither used nor touched. */
 namespace shared_data_stand_in
 {
 /** True when the private /opt is in place. */

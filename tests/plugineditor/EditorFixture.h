@@ -82,7 +82,7 @@ class EditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (shared_data::InPlace()) << "needs a private /opt (root) and the built image pack";
+        ASSERT_TRUE (shared_data::InPlace()) << "needs a private /opt (a user namespace) and the built image pack";
         WriteSettings ({});
     }
 

@@ -1,6 +1,6 @@
 #include "SharedData.h"
 
-#include "PrivateOpt.h"
+#include "PrivateNamespaces.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,23 +30,27 @@ fs::path FactoryPresets()
     return root / "Resources" / "zelth.presets";
 }
 
-// Filled before main, while the program still has one thread. The presets are a nicety (the
-// presets page shows them); the pack is needed.
-const scoped_private_opt_t private_data ("zelth-editor-opt", [] (const fs::path& folder)
+/** Fills the private /opt with the built pack and the factory presets. The presets are a
+    nicety (the presets page shows them); the pack is needed. */
+bool FillPrivateOpt()
 {
+    if (! private_namespaces::OptInPlace())
+        return false;
     std::error_code ec;
-    const auto data = folder / "quillarbor" / "zelth";
+    const fs::path data ("/opt/quillarbor/zelth");
     fs::create_directories (data, ec);
     fs::copy_file (FactoryPresets(), data / "zelth.presets", fs::copy_options::overwrite_existing, ec);
     return fs::copy_file (BuiltPack(), data / "zelth.pak", fs::copy_options::overwrite_existing, ec);
-});
+}
+
+const bool filled_before_main = FillPrivateOpt();
 } // namespace
 
 namespace shared_data
 {
 bool InPlace()
 {
-    return private_data.active;
+    return filled_before_main;
 }
 
 juce::File Folder()

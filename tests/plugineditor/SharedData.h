@@ -2,9 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-/** This test program sees its own all-users data folder (/opt in a private mount namespace,
-    set up before main) holding the image pack this build drew, so editors get real pictures
-    and a real installation is neither used nor touched. */
+/** This test program sees its own all-users data folder (its private /opt, PrivateNamespaces.h),
+    filled before main with the image pack this build drew, so editors get real pictures and
+    a real installation is neither used nor touched. */
 namespace shared_data
 {
 /** True when the private /opt with the built pack is in place. */

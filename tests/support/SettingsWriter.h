@@ -22,8 +22,22 @@ inline bool WriteSettingsFile (const TempUserFolder& user, const std::map<std::s
     return root.writeTo (user.DataFolder().getChildFile ("zelth.xml"));
 }
 
-/** The settings file holding one key: the processing quality. */
+/** The settings file holding the processing quality, and the update check off. */
 inline bool WriteQualitySetting (const TempUserFolder& user, int quality)
 {
-    return WriteSettingsFile (user, { { "quality", quality } });
+    return WriteSettingsFile (user, { { "quality", quality }, { "update_check", 0 } });
 }
+
+/** A fresh user folder whose settings file turns the update check off, for tests that build
+    processors but are not about the update check: a fresh folder's default would have the
+    first instance fetch the update feed from the maker's host. */
+class OfflineUserFolder : public TempUserFolder
+{
+public:
+    OfflineUserFolder() { written = WriteSettingsFile (*this, { { "update_check", 0 } }); }
+
+    bool Written() const noexcept { return written; }
+
+private:
+    bool written = false;
+};
