@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettingsWriter.h"
 #include "TempFolder.h"
 
 #include "processor/state/Settings.h"
@@ -85,7 +86,7 @@ protected:
 
     quillarbor::Errors* NoErrorSlot() { return nullptr; }
 
-    TempUserFolder user;
+    OfflineUserFolder user;
     std::unique_ptr<TestableProcessor> processor;
 };
 

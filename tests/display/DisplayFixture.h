@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordingRenderer.h"
+#include "SettingsWriter.h"
 #include "TempFolder.h"
 
 #include "processor/ZelthAudioProcessor.h"
@@ -42,7 +43,7 @@ protected:
 
     juce::uint32 Pixel (int x, int y) const { return image.getPixelAt (x, y).getARGB(); }
 
-    TempUserFolder user;
+    OfflineUserFolder user;
     std::unique_ptr<ZelthAudioProcessor> processor;
     juce::Image image;
     std::unique_ptr<RecordingRenderer> renderer;

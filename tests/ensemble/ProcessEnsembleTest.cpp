@@ -4,6 +4,7 @@
 #include "dsp/Waveshaper.h"
 
 #include "AllocationCounter.h"
+#include "SettingsWriter.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ namespace
 class ProcessEnsembleTest : public ::testing::Test
 {
 protected:
-    TempUserFolder user_folder;
+    OfflineUserFolder user_folder;
     std::unique_ptr<ZelthAudioProcessor> processor = std::make_unique<ZelthAudioProcessor>();
 };
 

@@ -1,4 +1,5 @@
 #include "PageFixture.h"
+#include "SettingsWriter.h"
 #include "TempFolder.h"
 
 #include "editor/pages/AboutDialog.h"
@@ -21,7 +22,7 @@ protected:
 
     juce::String Diagnostics() { return page->GetDiagnostics().getText(); }
 
-    TempUserFolder user;
+    OfflineUserFolder user;
     std::unique_ptr<ZelthAudioProcessor> processor = std::make_unique<ZelthAudioProcessor>();
     StandInEditor editor;
     int closed = 0;

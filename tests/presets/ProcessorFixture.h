@@ -2,6 +2,7 @@
 
 #include "processor/ZelthAudioProcessor.h"
 
+#include "SettingsWriter.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,6 @@ protected:
         return block;
     }
 
-    TempUserFolder user_folder;
+    OfflineUserFolder user_folder;
     std::unique_ptr<ZelthAudioProcessor> processor = std::make_unique<ZelthAudioProcessor>();
 };

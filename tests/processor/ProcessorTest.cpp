@@ -1,5 +1,6 @@
 #include "processor/ZelthAudioProcessor.h"
 
+#include "SettingsWriter.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace
 {
 struct ProcessorFixture : ::testing::Test
 {
-    TempUserFolder userFolder;
+    OfflineUserFolder userFolder;
     std::unique_ptr<ZelthAudioProcessor> processor = std::make_unique<ZelthAudioProcessor>();
 };
 
@@ -144,7 +145,7 @@ TEST_F (ProcessorFixture, ResetDspBeforeAnyPrepareIsSafe)
 
 TEST (ProcessorCreation, CreationHookMakesIndependentInstances)
 {
-    TempUserFolder userFolder;
+    OfflineUserFolder userFolder;
     std::unique_ptr<juce::AudioProcessor> a (createPluginFilter());
     std::unique_ptr<juce::AudioProcessor> b (createPluginFilter());
     ASSERT_NE (dynamic_cast<ZelthAudioProcessor*> (a.get()), nullptr);

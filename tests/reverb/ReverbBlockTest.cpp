@@ -3,6 +3,7 @@
 #include "processor/ZelthAudioProcessor.h"
 
 #include "AllocationCounter.h"
+#include "SettingsWriter.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ public:
         return true;
     }
 
-    TempUserFolder user_folder;
+    OfflineUserFolder user_folder;
     std::unique_ptr<ZelthAudioProcessor> processor = std::make_unique<ZelthAudioProcessor>();
     juce::AudioBuffer<float> buffer;
     juce::AudioBuffer<float> input;
@@ -202,7 +203,7 @@ TEST (ReverbBlock, AfterATailMixZeroPassesThroughOnlyOnceTheTailIsQuiet)
 
 TEST (ReverbBlock, MonoBlockIsTheMeanOfTheStereoFrames)
 {
-    TempUserFolder folder;
+    OfflineUserFolder folder;
     ZelthAudioProcessor mono, stereo;
     std::minstd_rand random (21);
     std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
@@ -228,7 +229,7 @@ TEST (ReverbBlock, MonoBlockIsTheMeanOfTheStereoFrames)
 
 TEST (ReverbBlock, NoHeapAllocationWhileMixAndToneMove)
 {
-    TempUserFolder folder;
+    OfflineUserFolder folder;
     ZelthAudioProcessor processor;
     juce::AudioBuffer<float> stereo (2, kBlock), mono (1, kBlock);
     std::minstd_rand random (2);
@@ -261,7 +262,7 @@ TEST (ReverbBlock, MatchesOneEngineCallPerFrame)
 {
     for (size_t rate : { 44100u, 96000u })
     {
-        TempUserFolder folder;
+        OfflineUserFolder folder;
         ZelthAudioProcessor processor;
         processor.setPlayConfigDetails (2, 2, static_cast<double> (rate), kBlock);
         processor.prepareToPlay (static_cast<double> (rate), kBlock);
