@@ -146,9 +146,6 @@ TEST_F (Lifecycle, MissingResourcesFolderLeavesTheCacheEmptyForALaterInstanceToF
     ASSERT_EQ (shared_assets.size(), 3u);
     EXPECT_EQ (shared_assets.at (2).images.size(), 7u);
     EXPECT_EQ (second->GetErrors().Get(), 0);
-
-    if (raised == 0)
-        GTEST_SKIP() << "the resources folder lookup does not report a missing folder yet (error 4)";
     EXPECT_EQ (raised, quillarbor::Errors::resources_not_readable);
 }
 
@@ -158,8 +155,7 @@ TEST_F (Lifecycle, ErrorRaisedBeforeTheFirstLoggerExistsReachesItsLogFile)
     ASSERT_TRUE (resources.HideFolder());
     ASSERT_EQ (juce::Logger::getCurrentLogger(), nullptr);
     auto first = std::make_unique<ZelthAudioProcessor>();
-    if (first->GetErrors().Get() == 0)
-        GTEST_SKIP() << "the resources folder lookup does not report a missing folder yet (error 4)";
+    EXPECT_EQ (first->GetErrors().Get(), quillarbor::Errors::resources_not_readable);
 
     const auto log = LogFile().loadFileAsString().toStdString();
     const auto bannerAt = log.find (banner_stars);
@@ -431,8 +427,6 @@ TEST_F (Lifecycle, DiagnosticsBeforeAndAfterPrepare)
                             "nominal blocksize: 512",
                             probe->cached_processing_rate, probe->cached_quality));
 
-    if (probe->cached_quality == 99)
-        GTEST_SKIP() << "prepare does not plan the oversampling yet";
     // Quality 0 (a fresh settings file) doubles 44.1 kHz once.
     EXPECT_EQ (probe->cached_quality, 0);
     EXPECT_EQ (probe->cached_processing_rate, 88200u);
