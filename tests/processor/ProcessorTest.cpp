@@ -105,11 +105,22 @@ TEST_F (ProcessorFixture, LayoutTable)
 
 TEST_F (ProcessorFixture, IsBypassedAboveTheThresholdOnly)
 {
+    // The raw normalised value counts, not the on/off reading of a bool parameter (>= 0.5).
+    struct threshold_case_t
+    {
+        float value;
+        bool bypassed;
+    };
+    const threshold_case_t cases[] {
+        { 0.0f, false }, { 1e-6f, false }, { std::nextafter (1e-5f, 0.0f), false }, { 1e-5f, false },
+        { std::nextafter (1e-5f, 1.0f), true }, { 2e-5f, true }, { 0.25f, true }, { 1.0f, true },
+    };
     auto* bypass = processor->getBypassParameter();
-    bypass->setValue (0.0f);
-    EXPECT_FALSE (processor->IsBypassed());
-    bypass->setValue (1.0f);
-    EXPECT_TRUE (processor->IsBypassed());
+    for (const auto& c : cases)
+    {
+        bypass->setValue (c.value);
+        EXPECT_EQ (processor->IsBypassed(), c.bypassed) << ::testing::PrintToString (c.value);
+    }
 }
 
 TEST_F (ProcessorFixture, ToggleBypassFlipsTheHostParameter)
