@@ -17,7 +17,18 @@ struct path_case_t
     int quality;
     int ins, outs;
     int block;
+    double rate;
+    float mode; // between 0 and 1 both ensembles are heard
+    bool inverted_mono;
+    float tone, grit;
 };
+
+std::string Describe (const path_case_t& c)
+{
+    return "quality " + std::to_string (c.quality) + ", " + std::to_string (c.ins) + " in, " + std::to_string (c.outs) + " out, "
+         + std::to_string (c.block) + " frames at " + std::to_string ((int) c.rate) + " Hz, mode " + std::to_string (c.mode)
+         + (c.inverted_mono ? ", inverted mono" : "") + ", tone " + std::to_string (c.tone) + ", grit " + std::to_string (c.grit);
+}
 
 /** Index of the first sample where the buffers differ in their bits, or -1. */
 int FirstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -41,10 +52,13 @@ protected:
         auto processor = std::make_unique<TestableProcessor>();
         processor->GetErrors().Clear();
         processor->SetLayout (c.ins, c.outs);
-        processor->PrepareLikeHost (48000.0, c.block);
+        processor->PrepareLikeHost (c.rate, c.block);
         processor->UseKernelPath (path);
         processor->SetParameter ("chorus.mix", 100.0f);
-        processor->SetParameter ("chorus.grit", 70.0f);
+        processor->SetParameter ("chorus.mode", c.mode);
+        processor->SetParameter ("chorus.invertedmono", c.inverted_mono ? 1.0f : 0.0f);
+        processor->SetParameter ("chorus.tone", c.tone);
+        processor->SetParameter ("chorus.grit", c.grit);
         processor->SetParameter ("reverb.mix", 100.0f);
         return processor;
     }
@@ -57,12 +71,17 @@ TEST_F (KernelPaths, WideAndNarrowBuildsGiveTheSameBits)
         GTEST_SKIP() << "this processor has no AVX2";
 
     const path_case_t cases[] {
-        { 0, 2, 2, 512 }, { 0, 2, 2, 32 }, { 1, 2, 2, 512 }, { 1, 2, 2, 37 }, { 0, 1, 2, 128 }, { 1, 1, 1, 64 }, { 2, 2, 2, 256 },
+        { 0, 2, 2, 512, 48000.0, 0.5f, false, 50.0f, 70.0f },
+        { 0, 2, 2, 32, 44100.0, 1.0f, true, 20.0f, 0.0f },
+        { 1, 2, 2, 512, 96000.0, 0.3f, false, 85.0f, 70.0f },
+        { 1, 2, 2, 37, 44100.0, 0.7f, true, 50.0f, 100.0f },
+        { 0, 1, 2, 128, 96000.0, 0.5f, true, 0.0f, 40.0f },
+        { 1, 1, 1, 64, 44100.0, 0.0f, false, 100.0f, 70.0f },
+        { 2, 2, 2, 256, 48000.0, 0.6f, true, 65.0f, 0.0f },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ("quality " + std::to_string (c.quality) + ", " + std::to_string (c.ins) + " in, " + std::to_string (c.outs)
-                      + " out, " + std::to_string (c.block) + " frames");
+        SCOPED_TRACE (Describe (c));
         auto narrow = Build (c, kernel_path_t::sse2);
         auto wide = Build (c, kernel_path_t::avx2);
         ASSERT_EQ (wide->kernel_path, kernel_path_t::avx2);
@@ -73,9 +92,10 @@ TEST_F (KernelPaths, WideAndNarrowBuildsGiveTheSameBits)
         juce::AudioBuffer<float> a (channels, c.block), b (channels, c.block);
         // Two seconds: the smoothing reaches its targets and the reverb's tail builds up;
         // a stretch of silence lets the oversampling filters' states snap to zero.
-        for (int done = 0, blockIndex = 0; done < 96000; done += c.block, ++blockIndex)
+        const int rate = (int) c.rate;
+        for (int done = 0, blockIndex = 0; done < 2 * rate; done += c.block, ++blockIndex)
         {
-            const bool silent = done > 60000 && done < 70000;
+            const bool silent = done > rate * 5 / 4 && done < rate * 29 / 20;
             for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < c.block; ++i)
                 {
