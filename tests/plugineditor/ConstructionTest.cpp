@@ -11,7 +11,9 @@
 #include "editor/widgets/Tile.h"
 #include "processor/state/Settings.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -216,16 +218,28 @@ TEST_P (Renderer, OpenGLOnlyForSettingTwoAndEitherShowsTheEditor)
         EXPECT_NE (context->getRawContext(), nullptr);
     }
     editor.repaint();
-    Pump (500);
 
-    // What the screen shows is the editor's picture, whichever renderer drew it.
-    const auto shown = CaptureShown (editor);
+    // What the screen shows is the editor's picture, whichever renderer drew it. Software GL
+    // on a busy machine may take a while over its first frame: wait for it, within bounds.
     const auto drawn = editor.createComponentSnapshot (editor.getLocalBounds());
-    SaveScreenshot (shown, "editor-renderer-" + juce::String (GetParam().setting));
     const auto w = editor.getWidth();
     const auto h = editor.getHeight();
-    for (const auto at : { juce::Point<int> (w / 2, h / 2), juce::Point<int> (w / 10, h / 20), juce::Point<int> (w * 9 / 10, h * 19 / 20),
-                           juce::Point<int> (w / 2, h * 3 / 4) })
+    const std::vector<juce::Point<int>> points { { w / 2, h / 2 }, { w / 10, h / 20 }, { w * 9 / 10, h * 19 / 20 }, { w / 2, h * 3 / 4 } };
+    juce::Image shown;
+    auto showsTheEditor = [&]
+    {
+        shown = CaptureShown (editor);
+        return std::all_of (points.begin(), points.end(), [&] (juce::Point<int> at)
+        {
+            const auto a = shown.getPixelAt (at.x, at.y), b = drawn.getPixelAt (at.x, at.y);
+            return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3
+                && std::abs (a.getBlue() - b.getBlue()) <= 3;
+        });
+    };
+    Pump (500);
+    Pump (5000, showsTheEditor);
+    SaveScreenshot (shown, "editor-renderer-" + juce::String (GetParam().setting));
+    for (const auto at : points)
     {
         const auto a = shown.getPixelAt (at.x, at.y);
         const auto b = drawn.getPixelAt (at.x, at.y);
