@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <system_error>
 
 namespace
 {
@@ -38,21 +37,8 @@ std::vector<fs::path> DataFileList()
     return list;
 }
 
-/** Fills the private /opt with this build's data files. */
-bool FillPrivateOpt()
-{
-    if (! private_namespaces::OptInPlace())
-        return false;
-    std::error_code ec;
-    const fs::path data ("/opt/quillarbor/zelth");
-    fs::create_directories (data, ec);
-    for (const auto& file : DataFileList())
-        if (fs::is_regular_file (file))
-            fs::copy_file (file, data / file.filename(), fs::copy_options::overwrite_existing, ec);
-    return true;
-}
-
-const bool filled_before_main = FillPrivateOpt();
+// Before main, so that every test finds them.
+const bool filled_before_main = private_namespaces::InstallDataFiles (DataFileList());
 } // namespace
 
 namespace shared_data_stand_in

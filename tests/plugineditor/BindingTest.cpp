@@ -55,17 +55,6 @@ float Redness (const juce::Image& picture)
         }
     return (float) (sum / std::max (1, picture.getWidth() * picture.getHeight()));
 }
-
-bool SamePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST_F (BindingTest, ARowPickedOnThePresetsPageLoadsThatProgramAndItsParameters)

@@ -239,17 +239,6 @@ juce::Image LabelPixels (const juce::Image& background)
     return background.getClippedImage (label_area).createCopy();
 }
 
-bool SamePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
 TEST_F (LayoutTest, BuildLabelLooksTheSameAfterManySwitchesAndEditors)
 {
     auto processor = MakeProcessor();

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 
 namespace
 {
@@ -30,20 +29,8 @@ fs::path FactoryPresets()
     return root / "Resources" / "zelth.presets";
 }
 
-/** Fills the private /opt with the built pack and the factory presets. The presets are a
-    nicety (the presets page shows them); the pack is needed. */
-bool FillPrivateOpt()
-{
-    if (! private_namespaces::OptInPlace())
-        return false;
-    std::error_code ec;
-    const fs::path data ("/opt/quillarbor/zelth");
-    fs::create_directories (data, ec);
-    fs::copy_file (FactoryPresets(), data / "zelth.presets", fs::copy_options::overwrite_existing, ec);
-    return fs::copy_file (BuiltPack(), data / "zelth.pak", fs::copy_options::overwrite_existing, ec);
-}
-
-const bool filled_before_main = FillPrivateOpt();
+// Before main, so that every test finds them: the pack, and the presets for the presets page.
+const bool filled_before_main = private_namespaces::InstallDataFiles ({ BuiltPack(), FactoryPresets() });
 } // namespace
 
 namespace shared_data

@@ -138,6 +138,19 @@ bool OptInPlace()
     return Instance().opt_in_place;
 }
 
+bool InstallDataFiles (const std::vector<std::filesystem::path>& files)
+{
+    if (! OptInPlace())
+        return false;
+    std::error_code ec;
+    const fs::path data ("/opt/quillarbor/zelth");
+    fs::create_directories (data, ec);
+    bool all = true;
+    for (const auto& file : files)
+        all = fs::copy_file (file, data / file.filename(), fs::copy_options::overwrite_existing, ec) && all;
+    return all;
+}
+
 std::filesystem::path FolderRefusingNewEntries()
 {
     return Instance().RefusingFolder();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 /** Every test program runs in namespaces of its own, entered before main while it still has
     one thread: a user namespace (which a normal user may make, so the same tests run for root
@@ -12,6 +13,11 @@ namespace private_namespaces
 {
 /** True when this process's /opt is its own. */
 bool OptInPlace();
+
+/** Copies files into the private /opt's quillarbor/zelth, the plug-in's all-users data
+    folder, as an installation would. True when the private /opt is in place and every file
+    got there. */
+bool InstallDataFiles (const std::vector<std::filesystem::path>& files);
 
 /** A folder that looks writable but takes no new entries (a file system with no inode
     left), made in the private namespace; empty when it could not be made. */
