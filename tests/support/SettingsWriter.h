@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 
@@ -34,10 +36,9 @@ inline bool WriteQualitySetting (const TempUserFolder& user, int quality)
 class OfflineUserFolder : public TempUserFolder
 {
 public:
-    OfflineUserFolder() { written = WriteSettingsFile (*this, { { "update_check", 0 } }); }
-
-    bool Written() const noexcept { return written; }
-
-private:
-    bool written = false;
+    OfflineUserFolder()
+    {
+        if (! WriteSettingsFile (*this, { { "update_check", 0 } }))
+            ADD_FAILURE() << "could not write the settings file in " << DataFolder().getFullPathName();
+    }
 };
