@@ -29,18 +29,12 @@ std::vector<std::map<juce::String, float>> ReadPresetValues()
     return presets;
 }
 
-/** One mouse event at a point of a component, delivered to its window as the windowing
-    system would. */
-void MouseAt (juce::Component& component, juce::Point<int> local, bool buttonDown)
+/** A mouse event at a point of a component, as JUCE hands it to the component. */
+juce::MouseEvent MouseEventOn (juce::Component& component, juce::Point<float> at, int modifiers)
 {
-    auto* peer = component.getPeer();
-    ASSERT_NE (peer, nullptr);
-    juce::Desktop::setMousePosition (component.localPointToGlobal (local));
-    const auto mods = buttonDown ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys::noModifiers;
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                            peer->getComponent().getLocalPoint (&component, local).toFloat(), juce::ModifierKeys (mods),
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                            juce::Time::currentTimeMillis());
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys (modifiers), 0.0f, 0.0f, 0.0f,
+                             0.0f, 0.0f, &component, &component, now, at, now, 1, false);
 }
 
 /** How much redder than grey a picture is on average. */
@@ -73,10 +67,14 @@ TEST_F (BindingTest, ARowPickedOnThePresetsPageLoadsThatProgramAndItsParameters)
     for (const int row : { 2, 1, 3 })
     {
         SCOPED_TRACE ("row " + std::to_string (row));
+        // Pressed and released on the row as the table delivers a click (whether the display
+        // has the window where JUCE thinks it is does not matter here).
         const auto at = table.getRowPosition (row, true).getCentre();
-        MouseAt (table, at, false);
-        MouseAt (table, at, true);
-        MouseAt (table, at, false);
+        auto* rowComponent = table.getComponentAt (at);
+        ASSERT_NE (rowComponent, nullptr);
+        const auto local = rowComponent->getLocalPoint (&table, at).toFloat();
+        rowComponent->mouseDown (MouseEventOn (*rowComponent, local, juce::ModifierKeys::leftButtonModifier));
+        rowComponent->mouseUp (MouseEventOn (*rowComponent, local, juce::ModifierKeys::noModifiers));
         Pump (50);
         EXPECT_EQ (processor.getCurrentProgram(), row);
         for (const auto& [id, value] : presets[(size_t) row - 1])
