@@ -103,6 +103,9 @@ protected:
 
     juce::File SettingsFile() const { return user.DataFolder().getChildFile ("zelth.xml"); }
 
+    /** "last_version_run" as the settings file holds it; -1 when it holds none. */
+    int StoredVersion() const { return ReadSettingsKey (user, "last_version_run"); }
+
     /** A processor with the error its construction may raise cleared. */
     static std::unique_ptr<ZelthAudioProcessor> MakeProcessor()
     {

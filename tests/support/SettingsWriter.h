@@ -22,6 +22,17 @@ inline bool WriteSettingsFile (const TempUserFolder& user, const std::map<std::s
     return root.writeTo (user.DataFolder().getChildFile ("zelth.xml"));
 }
 
+/** A key as the user's settings file holds it, read without writing anything (the plug-in's own
+    reader adds missing keys); `absent` when the file or the key is missing. */
+inline int ReadSettingsKey (const TempUserFolder& user, const std::string& key, int absent = -1)
+{
+    if (const auto settings = juce::XmlDocument::parse (user.DataFolder().getChildFile ("zelth.xml")))
+        for (const auto* value : settings->getChildWithTagNameIterator ("VALUE"))
+            if (value->getStringAttribute ("name") == juce::String (key))
+                return value->getIntAttribute ("val");
+    return absent;
+}
+
 /** The settings file holding one key: the processing quality. */
 inline bool WriteQualitySetting (const TempUserFolder& user, int quality)
 {
