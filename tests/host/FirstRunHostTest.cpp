@@ -33,6 +33,16 @@ bool ShowsAboutPage (const juce::Image& editor)
     return on_rule >= (to - from) * 9 / 10;
 }
 
+/** What the screen shows of the editor, in the editor's own pixels (black where it is off the screen). */
+juce::Image CaptureEditor (juce::Component& editor)
+{
+    const auto area = editor.getScreenBounds();
+    const auto shown = area.getIntersection (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea);
+    juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics (picture).drawImageAt (x_windows::Capture (shown), shown.getX() - area.getX(), shown.getY() - area.getY());
+    return picture;
+}
+
 /** "last_version_run" as the settings file holds it; -1 when it holds none. */
 int StoredVersion (const TempUserFolder& home)
 {
@@ -65,7 +75,7 @@ TEST_P (FirstOpen, ShowsTheAboutPageOnceAndRecordsTheVersionOnlyThen)
         HostWindow host (*plugin);
         ASSERT_NE (host.editor, nullptr);
         ASSERT_EQ (host.editor->getBounds().getWidth(), 864);
-        const auto picture = x_windows::Capture (host.editor->getScreenBounds());
+        const auto picture = CaptureEditor (*host.editor);
         SaveScreenshot (picture, juce::String ("host-editor-first-open-") + GetParam().name);
         EXPECT_TRUE (ShowsAboutPage (picture)) << "see build/screenshots/host-editor-first-open-" << GetParam().name << ".png";
         EXPECT_EQ (StoredVersion (home), 2386);
@@ -73,7 +83,7 @@ TEST_P (FirstOpen, ShowsTheAboutPageOnceAndRecordsTheVersionOnlyThen)
 
     HostWindow again (*plugin);
     ASSERT_NE (again.editor, nullptr);
-    const auto picture = x_windows::Capture (again.editor->getScreenBounds());
+    const auto picture = CaptureEditor (*again.editor);
     SaveScreenshot (picture, juce::String ("host-editor-second-open-") + GetParam().name);
     EXPECT_FALSE (ShowsAboutPage (picture)) << "see build/screenshots/host-editor-second-open-" << GetParam().name << ".png";
     EXPECT_EQ (StoredVersion (home), 2386);

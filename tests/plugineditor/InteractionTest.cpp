@@ -278,13 +278,13 @@ TEST_F (InteractionTest, WebPageClicksWithAFailingOpenerLeaveNoChildBehind)
     TempFolder folder;
     const auto noted = folder.Get().getChildFile ("opened.txt");
     const auto opener = folder.Get().getChildFile ("failing-opener");
-    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\necho \"$1\" >> '" + noted.getFullPathName() + "'\nexit 1\n"));
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\necho \"$1\" >> '" + noted.getFullPathName() + "'\nexit 1\n", false, false, "\n"));
     ASSERT_TRUE (opener.setExecutePermission (true));
     BrowserPrograms programs ({ folder.Get().getChildFile ("no-browser-here").getFullPathName().toStdString(),
                                 opener.getFullPathName().toStdString() });
     ASSERT_EQ (ChildProcesses(), std::vector<std::string> {});
 
-    auto opened = Open();
+    auto opened = Open (true, AtDesignSize);
     const std::vector<std::string> clicked { "help", "upgrade", "help", "upgrade", "help" };
     juce::StringArray expected;
     for (const auto& name : clicked)
@@ -292,7 +292,8 @@ TEST_F (InteractionTest, WebPageClicksWithAFailingOpenerLeaveNoChildBehind)
         expected.add ("https://quillarbor.example/plugins/zelth/" + juce::String (name == "help" ? "help" : "buy") + "/?v=" + build_id);
         auto* tile = opened.editor->GetTile (name);
         MovePointerTo (tile->getScreenBounds().getCentre());
-        Pump (300, [tile] { return tile->isMouseOver(); });
+        Pump (1000, [tile] { return tile->isMouseOver(); });
+        ASSERT_TRUE (tile->isMouseOver()) << name;
         ClickPointer();
         Pump (100);
     }
