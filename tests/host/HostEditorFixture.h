@@ -1,7 +1,9 @@
 #pragma once
 
-// What the tests of the plug-in's editor in a host share: the message loop, a host window
-// holding the plug-in's view, a user folder with known settings, and where pictures go.
+// What the tests of the plug-in's editor in a host share: a host window
+// holding the plug-in's view and a user folder with known settings.
+#include "MessageLoop.h"
+#include "Screenshots.h"
 #include "SettingsWriter.h"
 #include "SharedDataStandIn.h"
 #include "TempFolder.h"
@@ -14,21 +16,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-namespace juce
-{
-// JUCE's Linux message loop step; a host's event loop runs it in real life. It also runs
-// the plug-in's own events, which it registers with the host's run loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
-inline void Pump (int milliseconds, const std::function<bool()>& done = {})
-{
-    const auto end = juce::Time::getMillisecondCounter() + juce::uint32 (milliseconds);
-    while ((! done || ! done()) && juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
 
 /** The plug-in's view in a host window, closed (view first) at the end of the scope. */
 class HostWindow
@@ -82,23 +69,3 @@ protected:
 
     TempUserFolder home;
 };
-
-/** Where the tests leave pictures for people to look at: build/screenshots. */
-inline juce::File ScreenshotFolder()
-{
-    // The test program sits in the build folder's artefacts: build/zelth_host_tests_artefacts/<config>/.
-    auto build = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    while (build.exists() && ! build.getChildFile ("CMakeCache.txt").existsAsFile() && build != build.getParentDirectory())
-        build = build.getParentDirectory();
-    auto folder = build.getChildFile ("screenshots");
-    folder.createDirectory();
-    return folder;
-}
-
-inline void SaveScreenshot (const juce::Image& picture, const juce::String& name)
-{
-    const auto file = ScreenshotFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (picture, out);
-}

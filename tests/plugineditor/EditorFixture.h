@@ -1,6 +1,8 @@
 #pragma once
 
 #include "SharedData.h"
+#include "MessageLoop.h"
+#include "Screenshots.h"
 #include "SettingsWriter.h"
 #include "TempFolder.h"
 
@@ -17,21 +19,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace juce
-{
-// JUCE's Linux message loop step; a host's event loop runs it in real life.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
-/** Runs the message loop for `milliseconds`, or until `done` says so. */
-inline void Pump (int milliseconds, const std::function<bool()>& done = {})
-{
-    const auto end = juce::Time::getMillisecondCounter() + juce::uint32 (milliseconds);
-    while ((! done || ! done()) && juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
 
 /** An editor shown the way a host shows one: as the content of a real window on the display. */
 class EditorWindow
@@ -146,22 +133,6 @@ protected:
 
     TempUserFolder user;
 };
-
-/** Where the tests leave pictures for people to look at: build/screenshots. */
-inline juce::File ScreenshotFolder()
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("screenshots");
-    folder.createDirectory();
-    return folder;
-}
-
-inline void SaveScreenshot (const juce::Image& image, const juce::String& name)
-{
-    const auto file = ScreenshotFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 
 /** The pixel at a point of a component as it draws itself. */
 inline juce::Colour PixelOf (juce::Component& component, juce::Point<int> at)

@@ -299,10 +299,16 @@ TEST_F (InteractionTest, WebPageClicksWithAFailingOpenerLeaveNoChildBehind)
     }
     MovePointerTo ({ 1910, 1070 });
 
-    const auto lines = [&] { return juce::StringArray::fromLines (noted.loadFileAsString().trim()); };
-    Pump (5000, [&] { return lines().size() >= (int) clicked.size(); });
-    EXPECT_EQ (lines().joinIntoString ("\n").toStdString(), expected.joinIntoString ("\n").toStdString())
-        << "each click reached the second program with its page";
+    // The openers run side by side in the background: their lines come in any order.
+    const auto lines = [&]
+    {
+        auto all = juce::StringArray::fromLines (noted.loadFileAsString().trim());
+        all.sort (false);
+        return all.joinIntoString ("\n").toStdString();
+    };
+    expected.sort (false);
+    Pump (5000, [&] { return lines() == expected.joinIntoString ("\n").toStdString(); });
+    EXPECT_EQ (lines(), expected.joinIntoString ("\n").toStdString()) << "each click reached the second program with its page";
     EXPECT_EQ (ChildProcesses(), std::vector<std::string> {});
 }
 
