@@ -59,10 +59,7 @@ protected:
 
     void WriteSettings (const std::map<std::string, int>& keys)
     {
-        std::map<std::string, int> all { { "update_check", 0 }, { "last_version_run", 2386 } };
-        for (const auto& [key, value] : keys)
-            all[key] = value;
-        ASSERT_TRUE (WriteSettingsFile (home, all));
+        ASSERT_TRUE (WriteTestSettings (home, keys));
     }
 
     juce::String Log() const { return home.DataFolder().getChildFile ("zelth.log").loadFileAsString(); }

@@ -82,10 +82,7 @@ protected:
     /** Writes the settings file: these keys over the test defaults. */
     void WriteSettings (const std::map<std::string, int>& keys)
     {
-        std::map<std::string, int> all { { "update_check", 0 }, { "last_version_run", 2386 } };
-        for (const auto& [key, value] : keys)
-            all[key] = value;
-        ASSERT_TRUE (WriteSettingsFile (user, all));
+        ASSERT_TRUE (WriteTestSettings (user, keys));
     }
 
     juce::File SettingsFile() const { return user.DataFolder().getChildFile ("zelth.xml"); }
