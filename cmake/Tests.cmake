@@ -48,3 +48,8 @@ foreach(area IN LISTS _zelth_test_areas)
 endforeach()
 
 include(${CMAKE_SOURCE_DIR}/tests/host/host.cmake)
+
+# No compile command of the build may fuse multiply-adds (see the top-level CMakeLists.txt).
+add_test(NAME build.EveryCompileCommandKeepsContractionOff
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/build/contraction_off_everywhere.py ${CMAKE_BINARY_DIR}/compile_commands.json)
+set_tests_properties(build.EveryCompileCommandKeepsContractionOff PROPERTIES LABELS build)
