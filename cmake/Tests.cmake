@@ -53,3 +53,6 @@ include(${CMAKE_SOURCE_DIR}/tests/host/host.cmake)
 add_test(NAME build.EveryCompileCommandKeepsContractionOff
     COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/build/contraction_off_everywhere.py ${CMAKE_BINARY_DIR}/compile_commands.json)
 set_tests_properties(build.EveryCompileCommandKeepsContractionOff PROPERTIES LABELS build)
+add_test(NAME build.BundleMakesNoProcessWideAllocatorCalls
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/build/no_process_wide_allocator_calls.py $<TARGET_FILE:Zelth_VST3>)
+set_tests_properties(build.BundleMakesNoProcessWideAllocatorCalls PROPERTIES LABELS build)
