@@ -6,6 +6,9 @@ include(GoogleTest)
 add_library(zelth_test_support INTERFACE)
 target_include_directories(zelth_test_support INTERFACE ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(zelth_test_support INTERFACE GTest::gtest)
+# The support code's stand-in for the name resolver must be the one that every library of
+# the process calls, a loaded plug-in module's libcurl included.
+target_link_options(zelth_test_support INTERFACE "LINKER:--export-dynamic-symbol=getaddrinfo")
 
 # Areas whose tests put windows on the shared virtual display and move its one pointer:
 # their tests take turns, so that no other window covers one while a test hovers it.

@@ -3,11 +3,13 @@
 #include "processor/update/RemoteStatusFetch.h"
 
 #include "FeedServer.h"
+#include "ResolverStandIn.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -22,6 +24,27 @@ using clock_type = std::chrono::steady_clock;
 double seconds_since (clock_type::time_point start)
 {
     return std::chrono::duration<double> (clock_type::now() - start).count();
+}
+
+/** Threads of this process, as the system lists them. */
+int thread_count()
+{
+    const std::filesystem::path tasks ("/proc/self/task");
+    return static_cast<int> (std::distance (std::filesystem::directory_iterator (tasks), std::filesystem::directory_iterator()));
+}
+
+/** Waits up to `seconds` for `done`; whether it came true. */
+template <typename Condition>
+bool wait_until (Condition done, double seconds)
+{
+    const auto start = clock_type::now();
+    while (! done())
+    {
+        if (seconds_since (start) > seconds)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    return true;
 }
 
 /** Loopback HTTPS servers for the tests of one program run, started once. */
@@ -264,4 +287,55 @@ TEST_F (Fetch, StalledFetchReadsAsFailed)
     auto request = Trusted (server->Https ("/stall"));
     request.total_timeout_ms = 1000;
     EXPECT_EQ (StatusOf (request).kind, 2);
+}
+
+TEST_F (Fetch, LastInstanceReleaseDoesNotWaitForTheNameToResolve)
+{
+    // The product's request and limits for a host whose name the stand-in resolver answers
+    // late, or not at all (an offline machine): closing the last instance must not wait for it.
+    struct row_t
+    {
+        std::string name;
+        bool answers; // late by itself; otherwise only when the test lets it
+    };
+    const std::vector<row_t> rows {
+        { "feed-answers-late.invalid", true },
+        { "feed-never-answers.invalid", false },
+    };
+    for (const auto& row : rows)
+    {
+        if (row.answers)
+            resolver_stand_in::AnswerLate (row.name, std::chrono::seconds (2));
+        else
+            resolver_stand_in::NeverAnswer (row.name);
+
+        auto request = product_feed_request();
+        request.url = "https://" + row.name + "/updates_zelth.xml";
+        release_remote_status_if_last (true);
+        const int threadsBefore = thread_count();
+        ASSERT_TRUE (start_remote_status_if_primary (true, true, remote_status_stoppable_task_t (
+            [request] (std::stop_token stop) { return fetch_remote_status_from (request, stop); })));
+        ASSERT_TRUE (wait_until ([&] { return resolver_stand_in::LookupsStarted (row.name) == 1; }, 5.0)) << row.name;
+        {
+            const std::lock_guard lock (remote_status_mutex);
+            EXPECT_EQ (poll_remote_status().kind, 1) << row.name; // still resolving
+        }
+
+        const auto start = clock_type::now();
+        release_remote_status_if_last (true);
+        const double released = seconds_since (start);
+        EXPECT_LT (released, 0.2) << row.name;
+        RecordProperty (row.answers ? "release_ms_late_name" : "release_ms_unanswered_name", static_cast<int> (released * 1000.0));
+        {
+            const std::lock_guard lock (remote_status_mutex);
+            EXPECT_EQ (poll_remote_status().kind, 0) << row.name;
+        }
+
+        // The lookup left behind returns into libcurl once the name answers, and its thread
+        // ends by itself.
+        if (! row.answers)
+            resolver_stand_in::Answer (row.name);
+        EXPECT_TRUE (wait_until ([&] { return resolver_stand_in::LookupsFinished (row.name) == 1; }, 5.0)) << row.name;
+        EXPECT_TRUE (wait_until ([&] { return thread_count() <= threadsBefore; }, 5.0)) << row.name;
+    }
 }
