@@ -5,6 +5,7 @@
 #include "ResolverStandIn.h"
 #include "SettingsWriter.h"
 #include "TempFolder.h"
+#include "Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -13,30 +14,9 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 
 namespace
 {
-using clock_type = std::chrono::steady_clock;
-
-double seconds_since (clock_type::time_point start)
-{
-    return std::chrono::duration<double> (clock_type::now() - start).count();
-}
-
-template <typename Condition>
-bool wait_until (Condition done, double seconds)
-{
-    const auto start = clock_type::now();
-    while (! done())
-    {
-        if (seconds_since (start) > seconds)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-    return true;
-}
-
 /** The update host's name, as this build has it. */
 std::string update_host_name()
 {
@@ -105,7 +85,7 @@ TEST (UpdateCheckInHost, ClosingTheLastInstanceDoesNotWaitForTheUpdateHostsName)
     ASSERT_TRUE (wait_until ([&] { return resolver_stand_in::LookupsStarted (name) > lookupsBefore; }, 5.0))
         << "the only instance alive started no update check";
 
-    const auto start = clock_type::now();
+    const auto start = std::chrono::steady_clock::now();
     plugin.reset();
     const double closed = seconds_since (start);
     EXPECT_LT (closed, 0.2);

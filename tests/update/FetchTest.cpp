@@ -4,6 +4,7 @@
 
 #include "FeedServer.h"
 #include "ResolverStandIn.h"
+#include "Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -21,30 +22,12 @@ namespace
 {
 using clock_type = std::chrono::steady_clock;
 
-double seconds_since (clock_type::time_point start)
-{
-    return std::chrono::duration<double> (clock_type::now() - start).count();
-}
 
 /** Threads of this process, as the system lists them. */
 int thread_count()
 {
     const std::filesystem::path tasks ("/proc/self/task");
     return static_cast<int> (std::distance (std::filesystem::directory_iterator (tasks), std::filesystem::directory_iterator()));
-}
-
-/** Waits up to `seconds` for `done`; whether it came true. */
-template <typename Condition>
-bool wait_until (Condition done, double seconds)
-{
-    const auto start = clock_type::now();
-    while (! done())
-    {
-        if (seconds_since (start) > seconds)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-    return true;
 }
 
 /** Loopback HTTPS servers for the tests of one program run, started once. */
@@ -72,6 +55,27 @@ protected:
     {
         const auto requests = server->Requests();
         return std::find (requests.begin(), requests.end(), entry) != requests.end();
+    }
+
+    /** Starts the shared fetch of `request` as a primary instance does. */
+    static bool StartShared (const remote_fetch_t& request)
+    {
+        return start_remote_status_if_primary (true, true, remote_status_stoppable_task_t (
+            [request] (std::stop_token stop) { return fetch_remote_status_from (request, stop); }));
+    }
+
+    static int PolledKind()
+    {
+        const std::lock_guard lock (remote_status_mutex);
+        return poll_remote_status().kind;
+    }
+
+    /** Closes the last instance: the seconds that releasing the shared fetch took. */
+    static double SecondsToReleaseTheLastInstance()
+    {
+        const auto start = clock_type::now();
+        release_remote_status_if_last (true);
+        return seconds_since (start);
     }
 
     static bool PlainServerWasReached()
@@ -223,8 +227,7 @@ TEST_F (Fetch, LastInstanceReleaseStopsAStalledFetchAtOnce)
     {
         const auto request = Trusted (row.url);
         release_remote_status_if_last (true);
-        ASSERT_TRUE (start_remote_status_if_primary (true, true, remote_status_stoppable_task_t (
-            [request] (std::stop_token stop) { return fetch_remote_status_from (request, stop); })));
+        ASSERT_TRUE (StartShared (request));
 
         if (! row.logged.empty())
         {
@@ -236,19 +239,12 @@ TEST_F (Fetch, LastInstanceReleaseStopsAStalledFetchAtOnce)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (300)); // well inside the connection
         }
-        {
-            const std::lock_guard lock (remote_status_mutex);
-            EXPECT_EQ (poll_remote_status().kind, 1) << row.url; // still stalled
-        }
+        EXPECT_EQ (PolledKind(), 1) << row.url; // still stalled
 
-        const auto start = clock_type::now();
-        release_remote_status_if_last (true);
-        const double released = seconds_since (start);
+        const double released = SecondsToReleaseTheLastInstance();
         EXPECT_LT (released, 0.2) << row.url;
         RecordProperty (row.logged.empty() ? "release_ms_silent" : "release_ms_stall", static_cast<int> (released * 1000.0));
-
-        const std::lock_guard lock (remote_status_mutex);
-        EXPECT_EQ (poll_remote_status().kind, 0) << row.url;
+        EXPECT_EQ (PolledKind(), 0) << row.url;
     }
 }
 
@@ -313,23 +309,14 @@ TEST_F (Fetch, LastInstanceReleaseDoesNotWaitForTheNameToResolve)
         request.url = "https://" + row.name + "/updates_zelth.xml";
         release_remote_status_if_last (true);
         const int threadsBefore = thread_count();
-        ASSERT_TRUE (start_remote_status_if_primary (true, true, remote_status_stoppable_task_t (
-            [request] (std::stop_token stop) { return fetch_remote_status_from (request, stop); })));
+        ASSERT_TRUE (StartShared (request));
         ASSERT_TRUE (wait_until ([&] { return resolver_stand_in::LookupsStarted (row.name) == 1; }, 5.0)) << row.name;
-        {
-            const std::lock_guard lock (remote_status_mutex);
-            EXPECT_EQ (poll_remote_status().kind, 1) << row.name; // still resolving
-        }
+        EXPECT_EQ (PolledKind(), 1) << row.name; // still resolving
 
-        const auto start = clock_type::now();
-        release_remote_status_if_last (true);
-        const double released = seconds_since (start);
+        const double released = SecondsToReleaseTheLastInstance();
         EXPECT_LT (released, 0.2) << row.name;
         RecordProperty (row.answers ? "release_ms_late_name" : "release_ms_unanswered_name", static_cast<int> (released * 1000.0));
-        {
-            const std::lock_guard lock (remote_status_mutex);
-            EXPECT_EQ (poll_remote_status().kind, 0) << row.name;
-        }
+        EXPECT_EQ (PolledKind(), 0) << row.name;
 
         // The lookup left behind returns into libcurl once the name answers, and its thread
         // ends by itself.
