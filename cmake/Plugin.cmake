@@ -54,6 +54,7 @@ target_link_libraries(Zelth
         juce::juce_gui_extra
         juce::juce_opengl
         zelth_fonts
+        PNG::PNG
     PUBLIC
         fmt::fmt
         CURL::libcurl
