@@ -28,10 +28,10 @@ void drop_shared_fetch()
     remote_status_slot = {};
 }
 
-/** A host may unload the module while a fetch still runs (instances it never destroyed, or a
-    module unloaded while the last one closes). The handle's destructor would then join the
-    fetch's thread, waiting for the request to end: stop it first. Defined after the handle
-    and its stop source, so it is destroyed before them. */
+/** A host may unload the module while a fetch still runs (e.g. with instances it never
+    destroyed). The handle's destructor would then join the fetch's thread, waiting for the
+    request to end: stop it first. Defined after the handle and its stop source, so it is
+    destroyed before them. */
 struct stop_fetch_at_unload_t
 {
     stop_fetch_at_unload_t() noexcept {}
