@@ -17,9 +17,11 @@ TEST (RealtimeSafety, TheCountersNoticeLocksFilesAndAllocations)
     }
     (void) folder.Get().getChildFile ("x").existsAsFile();
     folder.Get().getChildFile ("y.txt").replaceWithText ("y");
+    juce::HeapBlock<float> samples (64); // JUCE's buffers take memory with malloc, not new
     const auto counts = system_call_counter::Stop();
     EXPECT_GE (counts.locks, 1u);
     EXPECT_GE (counts.file_calls, 2u);
+    EXPECT_GE (counts.heap_calls, 1u);
 
     ScopedAllocationCount allocations;
     int* volatile p = new int (3); // volatile: the pair may not be optimised away
@@ -69,10 +71,13 @@ TEST_F (ProcessorTest, TheBlockFunctionAllocatesLocksAndTouchesNothingAfterPrepa
             allocations += counter.Stop();
             calls.locks += c.locks;
             calls.file_calls += c.file_calls;
+            calls.heap_calls += c.heap_calls;
         }
         EXPECT_EQ (allocations, 0u);
         EXPECT_EQ (calls.locks, 0u);
         EXPECT_EQ (calls.file_calls, 0u);
+        EXPECT_EQ (calls.heap_calls, 0u);
         EXPECT_EQ (processor->GetErrors().Get(), 0);
     }
 }
+
