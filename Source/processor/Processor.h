@@ -79,6 +79,7 @@ protected:
     bool snap_request = true;
     settings_t settings { &errors };
     bool prepared_since_last_block = false;
+    bool prepare_on_audio_thread = false; ///< set while the block function runs prepare
     bool was_playing = false;
     uint64_t cached_host_rate = 0;
     int cached_block_size = 0;

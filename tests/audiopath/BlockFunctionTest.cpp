@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "ProcessorFixture.h"
+#include "SettingsWriter.h"
 
 #include <cmath>
 #include <limits>
@@ -114,6 +115,30 @@ TEST_F (BlockFunctionTest, APlaybackStartRightAfterAHostPrepareDoesNotPrepareAga
     head.playing = true;
     Run (*processor, 3 * blockSize);
     EXPECT_EQ (processor->cached_quality, 0);
+}
+
+TEST_F (BlockFunctionTest, APlaybackStartReadsAChangedSettingsFileWithoutWritingToIt)
+{
+    TestPlayHead head;
+    processor->setPlayHead (&head);
+    Prepare (*processor, 2);
+    Run (*processor, 0);
+
+    // Edited by hand: the quality changed, and every other key is gone.
+    const auto file = user.DataFolder().getChildFile ("zelth.xml");
+    ASSERT_TRUE (WriteSettingsFile (user, { { "quality", 1 }, { "automute", 0 } }));
+    const auto edited = file.loadFileAsString();
+    head.playing = true;
+    Run (*processor, blockSize);
+    EXPECT_EQ (processor->cached_quality, 1);
+    EXPECT_FALSE (processor->settings.automute);
+    EXPECT_EQ (file.loadFileAsString(), edited);
+
+    // The host's next prepare, off the audio thread, writes the missing keys as every first read does.
+    processor->PrepareLikeHost (48000, blockSize);
+    EXPECT_NE (file.loadFileAsString(), edited);
+    EXPECT_TRUE (file.loadFileAsString().contains ("gfx_60fps"));
+    EXPECT_EQ (processor->GetSettings().quality, 1);
 }
 
 TEST_F (BlockFunctionTest, APlaybackStartBeforeAnyPrepareDoesNotPrepareAtZeroHertz)

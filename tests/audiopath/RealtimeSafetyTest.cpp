@@ -3,6 +3,7 @@
 #include "SystemCallCounter.h"
 
 #include <cmath>
+#include <iostream>
 
 namespace
 {
@@ -81,3 +82,40 @@ TEST_F (ProcessorTest, TheBlockFunctionAllocatesLocksAndTouchesNothingAfterPrepa
     }
 }
 
+/** A playback start with nothing changed since the host's prepare (same rate, block size
+    and settings file): the block function's own prepare finds the settings file as it was
+    and plans nothing, so it takes no memory and no lock, and looks at the file without
+    reading it. */
+TEST_F (ProcessorTest, APlaybackStartWithNothingChangedTakesNoMemoryNoLockAndDoesNotReadTheSettings)
+{
+    for (int quality : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (testing::Message() << "quality " << quality);
+        Rebuild();
+        TestPlayHead head;
+        processor->setPlayHead (&head);
+        settings_set_quality (nullptr, quality);
+        processor->PrepareLikeHost (48000, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int b = 0; b < 4; ++b)
+        {
+            FillSignal (buffer, int64_t { b } * 512);
+            processor->Process (buffer); // stopped: no playback start yet
+        }
+
+        head.playing = true;
+        FillSignal (buffer, 4 * 512);
+        ScopedAllocationCount counter;
+        system_call_counter::Start();
+        processor->Process (buffer);
+        const auto calls = system_call_counter::Stop();
+        const auto allocations = counter.Stop();
+        std::cout << "playback start, quality " << quality << ": " << allocations << " operator new, " << calls.heap_calls
+                  << " heap calls, " << calls.locks << " locks, " << calls.file_calls << " file calls\n";
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (calls.heap_calls, 0u);
+        EXPECT_EQ (calls.locks, 0u);
+        EXPECT_LE (calls.file_calls, 1u); // one look at the file's size and time
+        EXPECT_EQ (processor->GetErrors().Get(), 0);
+    }
+}

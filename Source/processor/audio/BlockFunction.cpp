@@ -76,7 +76,10 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         // Settings changed on the settings page take effect here. Without a rate from the
         // host there is nothing to plan for yet.
         if (getSampleRate() > 0.0 && getBlockSize() > 0)
+        {
+            const juce::ScopedValueSetter<bool> onAudioThread (prepare_on_audio_thread, true);
             prepareToPlay (getSampleRate(), getBlockSize());
+        }
         ResetDsp();
         snap_request = true;
     }

@@ -38,7 +38,9 @@ namespace quillarbor
 {
 uint64_t Processor::PrepareProcessing (double sampleRate, int maximumBlockSize)
 {
-    settings.Load(); // a change made on the settings page takes effect here
+    // A change made on the settings page takes effect here. On the audio thread the file is
+    // only read, and only when it changed: a missing key is not written from there.
+    settings.Load (! prepare_on_audio_thread);
 
     const auto hostRate = static_cast<uint64_t> (sampleRate);
     const int quality = isNonRealtime() && settings.render_hq ? 1 : settings.quality;
