@@ -3,9 +3,11 @@
 #include "dsp/HalfBandOversampler.h"
 #include "processor/audio/BypassBuffers.h"
 #include "processor/Errors.h"
+#include "processor/PublishedPlan.h"
 #include "processor/state/PresetCatalogue.h"
 #include "processor/update/RemoteStatus.h"
 #include "processor/resources/ResolutionRecord.h"
+#include "processor/state/PublishedSettings.h"
 #include "processor/state/Settings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,7 +66,8 @@ public:
     Errors& GetErrors() noexcept { return errors; }
     ResolutionRecord& GetResolution() noexcept { return resolution; }
     PresetCatalogue& GetPresets() noexcept { return presets; }
-    const settings_t& GetSettings() const noexcept { return settings; }
+    /** The settings of the last load, safe to read on any thread. */
+    settings_t GetSettings() { return published_settings.Read (&errors); }
     bool IsPrimary() const noexcept { return primary; }
 
 protected:
@@ -78,6 +81,7 @@ protected:
     bool primary = false;
     bool snap_request = true;
     settings_t settings { &errors };
+    PublishedSettings published_settings; ///< `settings` for the other threads
     bool prepared_since_last_block = false;
     bool prepare_on_audio_thread = false; ///< set while the block function runs prepare
     bool was_playing = false;
@@ -85,9 +89,12 @@ protected:
     int cached_block_size = 0;
     uint64_t cached_processing_rate = 0;
     int cached_quality = 99;
+    published_plan_t published_plan; ///< the four cached values for the other threads
     remote_status_t remote_status;
 
 private:
+    void PublishPlan() noexcept;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };
 } // namespace quillarbor

@@ -41,6 +41,7 @@ uint64_t Processor::PrepareProcessing (double sampleRate, int maximumBlockSize)
     // A change made on the settings page takes effect here. On the audio thread the file is
     // only read, and only when it changed: a missing key is not written from there.
     settings.Load (! prepare_on_audio_thread);
+    published_settings.Publish (settings);
 
     const auto hostRate = static_cast<uint64_t> (sampleRate);
     const int quality = isNonRealtime() && settings.render_hq ? 1 : settings.quality;
@@ -56,9 +57,18 @@ uint64_t Processor::PrepareProcessing (double sampleRate, int maximumBlockSize)
     cached_block_size = maximumBlockSize;
     cached_processing_rate = processingRate;
     cached_quality = quality;
+    PublishPlan();
     bypass_buffers.Reset (getLatencySamples());
     bypass_buffers.Prefault (maximumBlockSize);
     prepared_since_last_block = true;
     return processingRate;
+}
+
+void Processor::PublishPlan() noexcept
+{
+    published_plan.host_rate = cached_host_rate;
+    published_plan.processing_rate = cached_processing_rate;
+    published_plan.quality = cached_quality;
+    published_plan.block_size = cached_block_size;
 }
 } // namespace quillarbor
