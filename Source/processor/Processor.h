@@ -57,6 +57,10 @@ public:
     /** Reloads the settings and plans the oversampling; returns the processing rate. */
     uint64_t PrepareProcessing (double sampleRate, int maximumBlockSize);
 
+    /** After a plan that could not be made: no oversampling and nothing cached, as before the
+        first prepare, so the next prepare plans afresh. */
+    void ForgetPlan() noexcept;
+
     /** Version, build time, instance count and the last prepare's plan, for the about page. */
     std::string GetDiagnosticsText() const;
 
