@@ -108,6 +108,7 @@ private:
 
     smooth_params_t smoothed;
     bool bypassed_last_block = false;
+    bool muted_last_block = false; ///< the last block ended silent because of an error code
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelthAudioProcessor)
 };

@@ -30,6 +30,7 @@ target_link_libraries(zelth_host_tests PRIVATE
     fmt::fmt
     X11
     Xdamage
+    Xtst
     ${CMAKE_DL_LIBS})
 add_dependencies(zelth_host_tests Zelth_VST3)
 gtest_discover_tests(zelth_host_tests

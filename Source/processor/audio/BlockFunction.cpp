@@ -105,7 +105,16 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     if (errors.Get() != 0)
     {
         buffer.clear();
+        muted_last_block = true;
         return;
+    }
+    if (muted_last_block)
+    {
+        // The first block after the user cleared an error: the stages still hold what led to
+        // it (a loud burst, say), so they start from silence, as at a playback start.
+        muted_last_block = false;
+        ResetDsp();
+        smoothed = targets;
     }
 
     const int numSamples = buffer.getNumSamples();
@@ -168,5 +177,8 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         errors.Raise (quillarbor::Errors::output_too_loud);
 
     if (errors.Get() != 0)
+    {
         block.clear();
+        muted_last_block = true;
+    }
 }
