@@ -82,6 +82,7 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout CreateParameterLayout();
     void Plan (double sampleRate, int maximumExpectedSamplesPerBlock);
     void AbandonPlan (double sampleRate, int blockSize, const char* reason) noexcept;
+    size_t SliceLength (size_t blockLength) const noexcept;
     static std::unique_ptr<float[]> BuildWaveshaperTable();
     smooth_params_t TakeSnapshot() const noexcept;
     void ProcessEnsembleNarrow (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,

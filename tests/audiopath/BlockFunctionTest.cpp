@@ -363,6 +363,22 @@ TEST_F (BlockFunctionTest, SteadyBypassOfABlockLongerThanTheBypassBuffersIsDelay
             ASSERT_EQ (out.getSample (c, j), DelayedSignal (c, position + j, truncated)) << c << ", " << j;
 }
 
+TEST_F (BlockFunctionTest, SteadyBypassAfterAPrepareWithBlockSizeZeroIsDelayedByTheWholeLatency)
+{
+    settings_set_quality (nullptr, 0);
+    processor->PrepareLikeHost (48000, 0);
+    const int truncated = static_cast<int> (processor->oversampler.getLatencyInSamples());
+    ASSERT_GT (truncated, 1);
+    processor->SetBypass (true);
+    int64_t position = 0;
+    for (int b = 0; b < 2; ++b, position += blockSize)
+        Run (*processor, position);
+    const auto out = Run (*processor, position);
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < blockSize; ++j)
+            ASSERT_EQ (out.getSample (c, j), DelayedSignal (c, position + j, truncated)) << c << ", " << j;
+}
+
 TEST_F (BlockFunctionTest, ABypassChangeOnABlockTooLongToCaptureSkipsTheCrossFade)
 {
     Prepare (*processor, 2);
