@@ -56,6 +56,10 @@ public:
     juce::AudioProcessorValueTreeState& GetValueTreeState() override { return value_tree; }
     void ResetDsp() override;
 
+    /** Clears the processing stages (reverb, ensembles, oversampling filters) but not the
+        bypass path, whose delay runs on across a bypass change. */
+    void ResetStages() noexcept;
+
     void BuildEnsembles (size_t sampleRate);
     void BuildReverb (size_t sampleRate);
     void ProcessEnsemble (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,

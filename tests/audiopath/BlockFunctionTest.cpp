@@ -257,13 +257,11 @@ protected:
             p->SetParameter ("chorus.mix", 60.0f);
             p->SetParameter ("chorus.grit", 30.0f);
         }
-        rounded = processor->getLatencySamples();
         truncated = static_cast<int> (processor->oversampler.getLatencyInSamples());
         ASSERT_GT (processor->oversampler.getLatencyInSamples(), 0.0f);
     }
 
     std::unique_ptr<TestableProcessor> twin;
-    int rounded = 0;
     int truncated = 0;
 };
 
@@ -276,20 +274,23 @@ TEST_F (BypassCrossFadeTest, EnteringBypassFadesToTheDelayedDryInputThenOutputsI
     processor->SetBypass (true);
     const auto out = Run (*processor, position);
     const auto wet = Run (*twin, position);
-    // The dry copy starts from the silent tail that the plan's reset left.
+    // The dry copy is the input delayed by the whole-sample latency from its first sample on:
+    // the dry path followed the input while it was processed.
     for (int c = 0; c < 2; ++c)
         for (int j = 0; j < blockSize; ++j)
         {
             const float g = EaseQuadratic (j, blockSize);
-            const float dry = j < rounded ? 0.0f : TestSignal (c, position + j - rounded);
+            const float dry = DelayedSignal (c, position + j, truncated);
             ASSERT_NEAR (out.getSample (c, j), wet.getSample (c, j) * (1.0f - g) + dry * g, 1e-6f) << c << ", " << j;
         }
     position += blockSize;
 
-    // All DSP state was reset: the first bypassed block starts with the reported latency of silence.
+    // The stages were reset, the dry path's delay ran on: the first bypassed block continues
+    // the delayed input without a gap.
     const auto first = Run (*processor, position);
-    for (int j = 0; j < blockSize; ++j)
-        ASSERT_EQ (first.getSample (0, j), j < rounded ? 0.0f : TestSignal (0, position + j - rounded)) << j;
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < blockSize; ++j)
+            ASSERT_EQ (first.getSample (c, j), DelayedSignal (c, position + j, truncated)) << c << ", " << j;
     position += blockSize;
 
     // Later blocks are the input delayed by the whole-sample latency.

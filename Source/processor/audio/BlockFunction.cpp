@@ -168,6 +168,10 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
                 if (! bypassNow && reverbAudible)
                     fade_slice (part, start, total, true); // the ramp spans the whole host block
             }
+            else
+            {
+                bypass_buffers.Follow (part, latency);
+            }
 
             auto up = oversampler_lanes.Up (part);
             ProcessEnsemble (up, out, static_cast<int> (up.getNumSamples()), targets, processingRate);
@@ -182,8 +186,10 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
                 part.add (dry);
             }
         }
+        // Entering bypass: the stages start clean when it is left again. The dry path's delay
+        // runs on, so the first bypassed block continues the cross-faded one without a gap.
         if (changed && bypassNow)
-            ResetDsp(); // the bypass period starts clean, and leaving it starts from silence
+            ResetStages();
     }
 
     if (settings.automute && ExceedsOutputLimit (block))

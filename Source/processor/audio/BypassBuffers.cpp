@@ -1,6 +1,7 @@
 #include "processor/audio/BypassBuffers.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -130,6 +131,21 @@ void BypassBuffers::DelayPiece (float* const* x, int channelCount, int n, int la
             juce::FloatVectorOperations::copy (x[c], s, n);
     }
     held_delay = k;
+}
+
+void BypassBuffers::Follow (const juce::dsp::AudioBlock<float>& block, int latency) noexcept
+{
+    const int channelCount = std::min (static_cast<int> (block.getNumChannels()), max_channels);
+    const int n = static_cast<int> (block.getNumSamples());
+    const int l = std::clamp (latency, 0, max_latency);
+    const int fresh = std::min (n, l); // input samples that enter the tail; the rest moves up
+    for (int c = 0; c < channelCount; ++c)
+    {
+        auto* t = tail.getWritePointer (c);
+        std::memmove (t, t + fresh, sizeof (float) * static_cast<size_t> (l - fresh));
+        juce::FloatVectorOperations::copy (t + (l - fresh), block.getChannelPointer (static_cast<size_t> (c)) + (n - fresh), fresh);
+    }
+    held_delay = l;
 }
 
 void BypassBuffers::Capture (const juce::dsp::AudioBlock<float>& block, int latency) noexcept

@@ -45,6 +45,11 @@ public:
         than `longestPiece` (nor shorter than twice the latency, when the block is longer). */
     void Delay (const juce::dsp::AudioBlock<float>& block, int latency, int longestPiece) noexcept;
 
+    /** While the block is processed instead: keeps the tail at the input's last `latency`
+        samples, as steady bypass would, so that the dry copy captured at the next bypass
+        change continues the input without a gap. */
+    void Follow (const juce::dsp::AudioBlock<float>& block, int latency) noexcept;
+
     /** Keeps a delayed dry copy of the block in the capture buffer, continuing the delay of
         the previous call; nothing when it does not fit. */
     void Capture (const juce::dsp::AudioBlock<float>& block, int latency) noexcept;
