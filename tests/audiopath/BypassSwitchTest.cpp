@@ -3,10 +3,6 @@
 #include "BypassSwitch.h"
 #include "ProcessorFixture.h"
 
-#include <iostream>
-#include <sstream>
-#include <string>
-
 namespace
 {
 class BypassSwitch : public ProcessorTest, public ::testing::WithParamInterface<bypass_switch::case_t>
@@ -37,16 +33,7 @@ TEST_P (BypassSwitch, FromTheFirstSteadyBypassBlockTheOutputIsTheInputDelayedWit
 
 TEST_P (BypassSwitch, EngagingIsNoSharperAKinkThanPlaying)
 {
-    const auto kinks = bypass_switch::Kinks (Play(), GetParam().block);
-    std::cout << kinks << "\n";
-    RecordProperty ("release_ratio", std::to_string (kinks.release / kinks.steady));
-    EXPECT_LT (kinks.engage, 1.5f * kinks.steady);
+    bypass_switch::ExpectEngageNoSharperThanPlaying (Play(), GetParam().block);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, BypassSwitch, ::testing::ValuesIn (bypass_switch::AllCases()),
-                          [] (const auto& info)
-                          {
-                              std::ostringstream name;
-                              PrintTo (info.param, &name);
-                              return name.str();
-                          });
+INSTANTIATE_TEST_SUITE_P (Cases, BypassSwitch, ::testing::ValuesIn (bypass_switch::AllCases()), bypass_switch::CaseName);

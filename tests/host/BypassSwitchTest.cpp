@@ -8,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <sstream>
-#include <string>
-
 namespace
 {
 class HostBypassSwitch : public ::testing::TestWithParam<bypass_switch::case_t>
@@ -61,16 +57,7 @@ TEST_P (HostBypassSwitch, EngagingGivesTheInputDelayedWithoutAGapAndNoSharperAKi
     ASSERT_NE (plugin, nullptr);
     ASSERT_GT (latency, 0);
     EXPECT_EQ (bypass_switch::FirstMismatch (run, latency, GetParam().block), "");
-    const auto kinks = bypass_switch::Kinks (run, GetParam().block);
-    std::cout << kinks << "\n";
-    RecordProperty ("release_ratio", std::to_string (kinks.release / kinks.steady));
-    EXPECT_LT (kinks.engage, 1.5f * kinks.steady);
+    bypass_switch::ExpectEngageNoSharperThanPlaying (run, GetParam().block);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, HostBypassSwitch, ::testing::ValuesIn (bypass_switch::AllCases()),
-                          [] (const auto& info)
-                          {
-                              std::ostringstream name;
-                              PrintTo (info.param, &name);
-                              return name.str();
-                          });
+INSTANTIATE_TEST_SUITE_P (Cases, HostBypassSwitch, ::testing::ValuesIn (bypass_switch::AllCases()), bypass_switch::CaseName);

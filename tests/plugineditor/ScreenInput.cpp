@@ -3,18 +3,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "XConnection.h"
+#include "XPointer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 void MovePointerTo (juce::Point<int> at)
 {
-    XConnection connection;
-    if (connection.display == nullptr)
-        return;
-    XTestFakeMotionEvent (connection.display, -1, at.x, at.y, CurrentTime);
-    XSync (connection.display, False);
+    x_pointer::MoveTo (at);
 }
 
 juce::Image CaptureShown (juce::Component& component)

@@ -2,11 +2,14 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -37,6 +40,14 @@ inline std::vector<case_t> AllCases()
             for (int inputs : { 1, 2 })
                 cases.push_back ({ quality, block, inputs });
     return cases;
+}
+
+/** A case's name in test names, e.g. "quality_0_block_64_stereo". */
+inline std::string CaseName (const ::testing::TestParamInfo<case_t>& info)
+{
+    std::ostringstream name;
+    PrintTo (info.param, &name);
+    return name.str();
 }
 
 /** The input of a channel; with one input channel both outputs come from channel 0. */
@@ -112,6 +123,16 @@ inline std::ostream& operator<< (std::ostream& os, const kinks_t& k)
 {
     return os << "second difference, steady " << k.steady << ", engage " << k.engage << " (" << k.engage / k.steady
               << " x), release " << k.release << " (" << k.release / k.steady << " x)";
+}
+
+/** Prints the kinks of a run, records the release's ratio (the stages start from silence
+    there, by design) and expects the engage to be no sharper than steady playing. */
+inline void ExpectEngageNoSharperThanPlaying (const run_t& run, int block)
+{
+    const auto k = Kinks (run, block);
+    std::cout << k << "\n";
+    ::testing::Test::RecordProperty ("release_ratio", std::to_string (k.release / k.steady));
+    EXPECT_LT (k.engage, 1.5f * k.steady);
 }
 
 /** Plays `blocksEach` blocks processed, then engages bypass for `blocksEach` blocks, then

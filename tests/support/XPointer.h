@@ -1,14 +1,19 @@
-#include "PointerInput.h"
+#pragma once
 
 #include "XConnection.h"
+
+#include <juce_graphics/juce_graphics.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-namespace pointer_input
+/** The display's real pointer and keyboard driven from outside the program through the X
+    test extension (link Xtst), as a user's hand would: windows see ordinary input events,
+    not warps. Screen coordinates. */
+namespace x_pointer
 {
-void MoveTo (juce::Point<int> at)
+inline void MoveTo (juce::Point<int> at)
 {
     XConnection connection;
     if (connection.display == nullptr)
@@ -17,7 +22,8 @@ void MoveTo (juce::Point<int> at)
     XSync (connection.display, False);
 }
 
-void ShiftClick (juce::Point<int> at)
+/** Holds Shift, clicks the left button at a point, releases Shift. */
+inline void ShiftClick (juce::Point<int> at)
 {
     XConnection connection;
     if (connection.display == nullptr)
@@ -31,4 +37,4 @@ void ShiftClick (juce::Point<int> at)
     XTestFakeKeyEvent (d, shift, False, 20);
     XSync (d, False);
 }
-} // namespace pointer_input
+} // namespace x_pointer
