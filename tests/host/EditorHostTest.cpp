@@ -9,8 +9,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <functional>
-#include <map>
 #include <string>
 #include <thread>
 
@@ -47,10 +45,7 @@ TEST_P (EditorScaling, ViewSizeAtDisplayScaleOne)
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
     const auto shown = host.editor->getScreenBounds().getIntersection (screen);
     const auto picture = x_windows::Capture (shown);
-    const auto file = ScreenshotFolder().getChildFile (juce::String ("host-editor-scaling-") + c.name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (picture, out);
+    SaveScreenshot (picture, juce::String ("host-editor-scaling-") + c.name);
 
     // The picture is there: the display's dark face inside its frame, not an empty window.
     const auto inside_display = juce::Point<int> (c.width * 100 / 864, c.height * 400 / 1080);

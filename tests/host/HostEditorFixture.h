@@ -1,9 +1,14 @@
 #pragma once
 
+// What the tests of the plug-in's editor in a host share: a host window
+// holding the plug-in's view and a user folder with known settings.
+#include "MessageLoop.h"
+#include "Screenshots.h"
+#include "SettingsWriter.h"
+#include "SharedDataStandIn.h"
 #include "TempFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
@@ -12,16 +17,30 @@
 #include <memory>
 #include <string>
 
-/** Runs the message loop (the host's and, through it, the plug-in's events) for at most
-    `milliseconds`, or until `done` says so. */
-void Pump (int milliseconds, const std::function<bool()>& done = {});
-
 /** The plug-in's view in a host window, closed (view first) at the end of the scope. */
 class HostWindow
 {
 public:
-    explicit HostWindow (juce::AudioPluginInstance& plugin, juce::Point<int> at = { 0, 0 });
-    ~HostWindow();
+    explicit HostWindow (juce::AudioPluginInstance& plugin, juce::Point<int> at = { 0, 0 })
+        : window ("host", juce::Colours::darkgrey, 0, true)
+    {
+        editor.reset (plugin.createEditorIfNeeded());
+        if (editor == nullptr)
+            return;
+        window.setUsingNativeTitleBar (false);
+        window.setTitleBarHeight (0);
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (at);
+        window.setVisible (true);
+        Pump (3000, [this] { return editor->isShowing(); });
+        Pump (300); // the plug-in draws its first frames
+    }
+
+    ~HostWindow()
+    {
+        window.clearContentComponent();
+        editor.reset();
+    }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::DocumentWindow window;
@@ -31,14 +50,19 @@ public:
 class HostEditor : public ::testing::Test
 {
 protected:
-    void SetUp() override;
+    void SetUp() override
+    {
+        if (! shared_data_stand_in::SharedDataAvailable())
+            GTEST_SKIP() << "no all-users data folder and no private mount namespace for a stand-in";
+        WriteSettings ({});
+    }
 
-    void WriteSettings (const std::map<std::string, int>& keys);
+    void WriteSettings (const std::map<std::string, int>& keys)
+    {
+        ASSERT_TRUE (WriteTestSettings (home, keys));
+    }
 
     juce::String Log() const { return home.DataFolder().getChildFile ("zelth.log").loadFileAsString(); }
 
     TempUserFolder home;
 };
-
-/** build/screenshots, where the tests leave what users see. */
-juce::File ScreenshotFolder();

@@ -106,7 +106,7 @@ TEST_F (HostEditor, AShiftClickOnTheLogoRecoversFromAMuteAfterALoudBurst)
     const auto display = juce::Rectangle<int> (24, 72, 384, 288) + editorAt; // at 50 %
     const auto logo = juce::Point<int> (240 + 96, 492 + 24) + editorAt;
     const auto away = juce::Point<int> (1900, 1070);
-    x_pointer::MoveTo (away);
+    FakePointerMotion (away);
 
     int64_t position = 0;
     EXPECT_LT (Play (*plugin, 0.5, Quiet, position), 0.1f);
@@ -125,9 +125,9 @@ TEST_F (HostEditor, AShiftClickOnTheLogoRecoversFromAMuteAfterALoudBurst)
     EXPECT_GT (RedShare (muted), 0.5f);
     EXPECT_EQ (Count (Log(), "Fatal error 6: Output exceeds +24dBfs"), 1) << Log();
 
-    x_pointer::ShiftClick (logo);
+    FakeShiftClick (logo);
     Pump (2000, [&] { return Log().contains ("Clearing errors"); });
-    x_pointer::MoveTo (away);
+    FakePointerMotion (away);
 
     // Quiet input gives quiet, finite output below the limit, and no second error.
     const float peak = Play (*plugin, 1.0, Quiet, position);

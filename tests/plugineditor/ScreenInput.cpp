@@ -5,12 +5,15 @@
 #include "XConnection.h"
 #include "XPointer.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 void MovePointerTo (juce::Point<int> at)
 {
-    x_pointer::MoveTo (at);
+    FakePointerMotion (at);
+}
+
+void ClickPointer()
+{
+    FakeFirstButton (true);
+    FakeFirstButton (false);
 }
 
 juce::Image CaptureShown (juce::Component& component)

@@ -2,18 +2,14 @@
 
 #include "XConnection.h"
 
-#include <juce_graphics/juce_graphics.h>
-
-#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-/** The display's real pointer and keyboard driven from outside the program through the X
-    test extension (link Xtst), as a user's hand would: windows see ordinary input events,
-    not warps. Screen coordinates. */
-namespace x_pointer
-{
-inline void MoveTo (juce::Point<int> at)
+// The display's real pointer, moved and clicked as a mouse does: input events through the X
+// test extension (link Xtst), not a warp, so the windows under it see what a hand would do.
+
+/** Moves the pointer to a point of the screen. */
+inline void FakePointerMotion (juce::Point<int> at)
 {
     XConnection connection;
     if (connection.display == nullptr)
@@ -22,8 +18,18 @@ inline void MoveTo (juce::Point<int> at)
     XSync (connection.display, False);
 }
 
-/** Holds Shift, clicks the left button at a point, releases Shift. */
-inline void ShiftClick (juce::Point<int> at)
+/** Presses or releases the pointer's first button where the pointer is. */
+inline void FakeFirstButton (bool pressed)
+{
+    XConnection connection;
+    if (connection.display == nullptr)
+        return;
+    XTestFakeButtonEvent (connection.display, 1, pressed ? True : False, CurrentTime);
+    XSync (connection.display, False);
+}
+
+/** Holds Shift, clicks the first button at a point of the screen, releases Shift. */
+inline void FakeShiftClick (juce::Point<int> at)
 {
     XConnection connection;
     if (connection.display == nullptr)
@@ -37,4 +43,3 @@ inline void ShiftClick (juce::Point<int> at)
     XTestFakeKeyEvent (d, shift, False, 20);
     XSync (d, False);
 }
-} // namespace x_pointer
