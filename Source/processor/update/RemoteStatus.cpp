@@ -270,6 +270,6 @@ namespace quillarbor
 {
 remote_status_t Processor::GetRemoteStatus()
 {
-    return ask_remote_status (remote_status, settings.update_check);
+    return ask_remote_status (remote_status, published_settings.UpdateCheck());
 }
 } // namespace quillarbor
