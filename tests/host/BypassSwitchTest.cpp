@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         if (! shared_data_stand_in::SharedDataAvailable())
-            GTEST_SKIP() << "no all-users data folder and no private mount namespace for a stand-in";
+            FAIL() << "no private /opt (a user namespace) for the stand-in of the all-users data folder";
     }
 
     /** Plays the switch through a freshly loaded instance; `latency` is what it reports. */
