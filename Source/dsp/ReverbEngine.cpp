@@ -430,8 +430,7 @@ void ReverbEngine::ProcessBlockNarrow (const float* inL, const float* inR, float
             continue;
         if (i > start)
         {
-            reverb_a.processMono (l.data() + start, i - start);
-            reverb_b.processMono (r.data() + start, i - start);
+            RoomUnit::ProcessMonoPair (reverb_a, l.data() + start, reverb_b, r.data() + start, i - start);
         }
         if (i < numFrames)
             SetRoomUnitSize (controls.size[i]);
