@@ -223,10 +223,16 @@ constexpr bool heads_move_forward()
 // The same code built a second time for AVX2, everything it calls in this file inlined into it.
 QUILLARBOR_WIDE_TARGET [[gnu::flatten]] void Ensemble::ProcessProductPairWide (Ensemble& e0, Ensemble& e1, const ensemble_pair_frames_t& frames, int numFrames) noexcept
 {
-    ProcessProductPair (e0, e1, frames, numFrames);
+    ProcessProductPairWith<true> (e0, e1, frames, numFrames);
 }
 
 void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pair_frames_t& frames, int numFrames) noexcept
+{
+    ProcessProductPairWith<false> (e0, e1, frames, numFrames);
+}
+
+template <bool wide>
+void Ensemble::ProcessProductPairWith (Ensemble& e0, Ensemble& e1, const ensemble_pair_frames_t& frames, int numFrames) noexcept
 {
     constexpr EnsembleRecipe recipe0 = ensemble_recipes[0];
     constexpr EnsembleRecipe recipe1 = ensemble_recipes[3];
@@ -237,10 +243,21 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
                         || recipe0.modulators[2].sine_depth > 0.0 || recipe0.modulators[3].sine_depth > 0.0;
 
     simd::modulator_pair mod0a, mod0b, mod1a, mod1b;
-    mod0a.Load (e0.modulators[0], &e0.modulators[1]);
-    mod0b.Load (e0.modulators[2], &e0.modulators[3]);
-    mod1a.Load (e1.modulators[0], &e1.modulators[1]);
-    mod1b.Load (e1.modulators[2], nullptr);
+#if QUILLARBOR_HAS_WIDE_TARGET
+    simd::modulator_quad mods0, mods1;
+    if constexpr (wide)
+    {
+        mods0.Load (e0.modulators.data(), 4);
+        mods1.Load (e1.modulators.data(), 3);
+    }
+    else
+#endif
+    {
+        mod0a.Load (e0.modulators[0], &e0.modulators[1]);
+        mod0b.Load (e0.modulators[2], &e0.modulators[3]);
+        mod1a.Load (e1.modulators[0], &e1.modulators[1]);
+        mod1b.Load (e1.modulators[2], nullptr);
+    }
     shared_heads<4> heads0;
     shared_heads<3> heads1;
     heads0.Load (e0.delay_lines.data());
@@ -341,10 +358,22 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
 
         // The read speeds of every frame, one model at a time: they do not depend on the
         // signal, and each pass keeps its few phases in registers.
-        for (k = 0; k < count; ++k)
-            _mm_store_ps (speeds0[k], nextSpeeds0());
-        for (k = 0; k < count; ++k)
-            _mm_store_ps (speeds1[k], nextSpeeds1());
+#if QUILLARBOR_HAS_WIDE_TARGET
+        if constexpr (wide)
+        {
+            for (k = 0; k < count; ++k)
+                _mm_store_ps (speeds0[k], mods0.template Next<sine0>());
+            for (k = 0; k < count; ++k)
+                _mm_store_ps (speeds1[k], mods1.template Next<true>());
+        }
+        else
+#endif
+        {
+            for (k = 0; k < count; ++k)
+                _mm_store_ps (speeds0[k], nextSpeeds0());
+            for (k = 0; k < count; ++k)
+                _mm_store_ps (speeds1[k], nextSpeeds1());
+        }
 
         // The reads of every frame. They are the frame path's reads as long as no slot they
         // touch is written in this chunk: each head then stays at least a chunk behind the
@@ -476,10 +505,20 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
     step3.y1 = y1c;
     step3.y2 = y2c;
 
-    mod0a.Store (e0.modulators[0], &e0.modulators[1]);
-    mod0b.Store (e0.modulators[2], &e0.modulators[3]);
-    mod1a.Store (e1.modulators[0], &e1.modulators[1]);
-    mod1b.Store (e1.modulators[2], nullptr);
+#if QUILLARBOR_HAS_WIDE_TARGET
+    if constexpr (wide)
+    {
+        mods0.Store (e0.modulators.data(), 4);
+        mods1.Store (e1.modulators.data(), 3);
+    }
+    else
+#endif
+    {
+        mod0a.Store (e0.modulators[0], &e0.modulators[1]);
+        mod0b.Store (e0.modulators[2], &e0.modulators[3]);
+        mod1a.Store (e1.modulators[0], &e1.modulators[1]);
+        mod1b.Store (e1.modulators[2], nullptr);
+    }
     heads0.Store (e0.delay_lines.data());
     heads1.Store (e1.delay_lines.data());
     TakeSideBySide (step1, e0.chain_a[0], e1.chain_a[0]);

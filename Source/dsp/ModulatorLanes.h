@@ -2,11 +2,16 @@
 
 #include "dsp/DelayLine.h"
 #include "dsp/EnsModulator.h"
+#include "dsp/KernelPath.h"
 #include "dsp/SimdLanes.h"
 #include "dsp/SineTables.h"
 
 #include <cstdint>
 #include <limits>
+
+#if QUILLARBOR_SIMD && QUILLARBOR_HAS_WIDE_TARGET
+ #include <immintrin.h>
+#endif
 
 #if QUILLARBOR_SIMD
 namespace quillarbor::simd
@@ -103,6 +108,99 @@ struct modulator_pair
         return _mm_add_pd (speed, _mm_mul_pd (triangle_depth, t));
     }
 };
+
+#if QUILLARBOR_HAS_WIDE_TARGET
+/** modulator_pair for the AVX2 build: up to four modulators stepped together, one per lane
+    of a 256-bit register, each lane computing exactly what EnsModulator::Next computes (the
+    same operations as modulator_pair, in twice the width). Only AVX2 code may use it. */
+struct modulator_quad
+{
+    __m256d sine_depth, triangle_depth, sine_increment, triangle_increment;
+    __m256d sine_phase, triangle_phase, low, high;
+    /** The sine table entries last read and where; -1 before the first read. */
+    __m128i table_index;
+    __m128 table_lower, table_upper;
+
+    QUILLARBOR_WIDE_TARGET void Load (const EnsModulator* m, int count) noexcept
+    {
+        alignas (32) double v[8][4] {};
+        for (int lane = 0; lane < count; ++lane)
+        {
+            const EnsModulator& x = m[lane];
+            v[0][lane] = x.SineOn() ? x.SineDepth() : 0.0;
+            v[1][lane] = x.TriangleOn() ? x.TriangleDepth() : 0.0;
+            v[2][lane] = x.SineOn() ? x.SineIncrement() : 0.0;
+            v[3][lane] = x.TriangleOn() ? x.TriangleIncrement() : 0.0;
+            v[4][lane] = x.SinePhase();
+            v[5][lane] = x.TrianglePhase();
+            v[6][lane] = x.Clipped() ? -x.ClipLimit() : -std::numeric_limits<double>::infinity();
+            v[7][lane] = x.Clipped() ? x.ClipLimit() : std::numeric_limits<double>::infinity();
+        }
+        for (int lane = count; lane < 4; ++lane)
+        {
+            v[6][lane] = -std::numeric_limits<double>::infinity();
+            v[7][lane] = std::numeric_limits<double>::infinity();
+        }
+        sine_depth = _mm256_load_pd (v[0]);
+        triangle_depth = _mm256_load_pd (v[1]);
+        sine_increment = _mm256_load_pd (v[2]);
+        triangle_increment = _mm256_load_pd (v[3]);
+        sine_phase = _mm256_load_pd (v[4]);
+        triangle_phase = _mm256_load_pd (v[5]);
+        low = _mm256_load_pd (v[6]);
+        high = _mm256_load_pd (v[7]);
+        table_index = _mm_set1_epi32 (-1);
+        table_lower = table_upper = _mm_setzero_ps();
+    }
+
+    QUILLARBOR_WIDE_TARGET void Store (EnsModulator* m, int count) const noexcept
+    {
+        alignas (32) double s[4], t[4];
+        _mm256_store_pd (s, sine_phase);
+        _mm256_store_pd (t, triangle_phase);
+        for (int lane = 0; lane < count; ++lane)
+            m[lane].SetPhases (s[lane], t[lane]);
+    }
+
+    /** All four read speeds for this sample; advances the phases. withSine may be false only
+        when no lane has a sine term. */
+    template <bool withSine>
+    QUILLARBOR_WIDE_TARGET inline __m128 Next() noexcept
+    {
+        const __m256d one = _mm256_set1_pd (1.0);
+        __m256d speed = one;
+        if constexpr (withSine)
+        {
+            const __m256d scaled = _mm256_mul_pd (sine_phase, _mm256_set1_pd (512.0));
+            const __m128i k = _mm256_cvttpd_epi32 (scaled);
+            if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (k, table_index)) != 0xffff)
+            {
+                alignas (16) int32_t at[4];
+                _mm_store_si128 (reinterpret_cast<__m128i*> (at), k);
+                const float* table = sine_table_512.data();
+                table_lower = _mm_setr_ps (table[at[0] & 511], table[at[1] & 511], table[at[2] & 511], table[at[3] & 511]);
+                table_upper = _mm_setr_ps (table[(at[0] + 1) & 511], table[(at[1] + 1) & 511], table[(at[2] + 1) & 511], table[(at[3] + 1) & 511]);
+                table_index = k;
+            }
+            const __m128 frac = _mm256_cvtpd_ps (_mm256_sub_pd (scaled, _mm256_cvtepi32_pd (k)));
+            const __m128 value = _mm_add_ps (table_lower, _mm_mul_ps (_mm_sub_ps (table_upper, table_lower), frac));
+            speed = _mm256_add_pd (speed, _mm256_mul_pd (sine_depth, _mm256_cvtps_pd (value)));
+            sine_phase = _mm256_add_pd (sine_phase, sine_increment);
+            sine_phase = _mm256_sub_pd (sine_phase, _mm256_and_pd (_mm256_cmp_pd (sine_phase, one, _CMP_GE_OS), one));
+        }
+
+        const __m256d half = _mm256_set1_pd (0.5);
+        __m256d t = _mm256_sub_pd (triangle_phase, half);
+        const __m256d falling = _mm256_cmp_pd (t, half, _CMP_GE_OS);
+        t = _mm256_or_pd (_mm256_and_pd (falling, _mm256_sub_pd (one, t)), _mm256_andnot_pd (falling, t));
+        t = _mm256_max_pd (low, _mm256_min_pd (high, t));
+        const __m256d two = _mm256_set1_pd (2.0);
+        triangle_phase = _mm256_add_pd (triangle_phase, triangle_increment);
+        triangle_phase = _mm256_sub_pd (triangle_phase, _mm256_and_pd (_mm256_cmp_pd (triangle_phase, two, _CMP_GE_OS), two));
+        return _mm256_cvtpd_ps (_mm256_add_pd (speed, _mm256_mul_pd (triangle_depth, t)));
+    }
+};
+#endif
 
 /** Up to four delay lines advanced together, one per float lane, each lane computing exactly
     what DelayLine::Advance and the read of DelayLine::Tick compute for its line. */
