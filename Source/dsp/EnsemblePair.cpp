@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace quillarbor
 {
@@ -293,15 +294,6 @@ void Ensemble::ProcessProductPairWith (Ensemble& e0, Ensemble& e1, const ensembl
     // Model 3's lane 3 has no line.
     const __m128i used1 = _mm_setr_epi32 (-1, -1, -1, 0);
 
-    const auto nextSpeeds0 = [&]() noexcept
-    {
-        return _mm_movelh_ps (_mm_cvtpd_ps (mod0a.template Next<sine0>()), _mm_cvtpd_ps (mod0b.template Next<sine0>()));
-    };
-    const auto nextSpeeds1 = [&]() noexcept
-    {
-        return _mm_movelh_ps (_mm_cvtpd_ps (mod1a.template Next<true>()), _mm_cvtpd_ps (mod1b.template Next<true>()));
-    };
-
     // The sections' histories live in registers across the frames. A section fed by another
     // holds that one's outputs as its inputs, so its input history is the other's output
     // history: step 2's inputs are step 1's outputs, step 3's are step 2's outputs in lanes
@@ -358,21 +350,43 @@ void Ensemble::ProcessProductPairWith (Ensemble& e0, Ensemble& e1, const ensembl
 
         // The read speeds of every frame, one model at a time: they do not depend on the
         // signal, and each pass keeps its few phases in registers.
+        // Each pass runs with the phases unwrapped (each step then waits only for an addition)
+        // and again with them wrapped in the rare chunk where a phase reaches its wrap point.
 #if QUILLARBOR_HAS_WIDE_TARGET
         if constexpr (wide)
         {
-            for (k = 0; k < count; ++k)
-                _mm_store_ps (speeds0[k], mods0.template Next<sine0>());
-            for (k = 0; k < count; ++k)
-                _mm_store_ps (speeds1[k], mods1.template Next<true>());
+            const auto fill = [count] (simd::modulator_quad& mods, auto withSine, float (*speeds)[4]) noexcept
+            {
+                const auto start = mods;
+                for (int f = 0; f < count; ++f)
+                    _mm_store_ps (speeds[f], mods.template Next<decltype (withSine)::value, false>());
+                if (mods.Unwrapped())
+                    return;
+                mods = start;
+                for (int f = 0; f < count; ++f)
+                    _mm_store_ps (speeds[f], mods.template Next<decltype (withSine)::value>());
+            };
+            fill (mods0, std::bool_constant<sine0>(), speeds0);
+            fill (mods1, std::true_type(), speeds1);
         }
         else
 #endif
         {
-            for (k = 0; k < count; ++k)
-                _mm_store_ps (speeds0[k], nextSpeeds0());
-            for (k = 0; k < count; ++k)
-                _mm_store_ps (speeds1[k], nextSpeeds1());
+            const auto fill = [count] (simd::modulator_pair& a, simd::modulator_pair& b, auto withSine, float (*speeds)[4]) noexcept
+            {
+                constexpr bool sine = decltype (withSine)::value;
+                const auto startA = a, startB = b;
+                for (int f = 0; f < count; ++f)
+                    _mm_store_ps (speeds[f], _mm_movelh_ps (_mm_cvtpd_ps (a.template Next<sine, false>()), _mm_cvtpd_ps (b.template Next<sine, false>())));
+                if (a.Unwrapped() && b.Unwrapped())
+                    return;
+                a = startA;
+                b = startB;
+                for (int f = 0; f < count; ++f)
+                    _mm_store_ps (speeds[f], _mm_movelh_ps (_mm_cvtpd_ps (a.template Next<sine>()), _mm_cvtpd_ps (b.template Next<sine>())));
+            };
+            fill (mod0a, mod0b, std::bool_constant<sine0>(), speeds0);
+            fill (mod1a, mod1b, std::true_type(), speeds1);
         }
 
         // The reads of every frame. They are the frame path's reads as long as no slot they

@@ -70,8 +70,9 @@ struct modulator_pair
     }
 
     /** Both read speeds for this sample; advances the phases. withSine may be false only
-        when neither lane has a sine term. */
-    template <bool withSine>
+        when neither lane has a sine term. With wrap false the phases are not wrapped: the
+        same as Next as long as no phase reaches its wrap point (see Unwrapped). */
+    template <bool withSine, bool wrap = true>
     inline __m128d Next() noexcept
     {
         const __m128d one = _mm_set1_pd (1.0);
@@ -94,7 +95,8 @@ struct modulator_pair
             const __m128 value = _mm_add_ps (lower, _mm_mul_ps (_mm_sub_ps (upper, lower), frac));
             speed = _mm_add_pd (speed, _mm_mul_pd (sine_depth, _mm_cvtps_pd (value)));
             sine_phase = _mm_add_pd (sine_phase, sine_increment);
-            sine_phase = _mm_sub_pd (sine_phase, _mm_and_pd (_mm_cmpge_pd (sine_phase, one), one));
+            if constexpr (wrap)
+                sine_phase = _mm_sub_pd (sine_phase, _mm_and_pd (_mm_cmpge_pd (sine_phase, one), one));
         }
 
         const __m128d half = _mm_set1_pd (0.5);
@@ -104,8 +106,18 @@ struct modulator_pair
         t = _mm_max_pd (low, _mm_min_pd (high, t));
         const __m128d two = _mm_set1_pd (2.0);
         triangle_phase = _mm_add_pd (triangle_phase, triangle_increment);
-        triangle_phase = _mm_sub_pd (triangle_phase, _mm_and_pd (_mm_cmpge_pd (triangle_phase, two), two));
+        if constexpr (wrap)
+            triangle_phase = _mm_sub_pd (triangle_phase, _mm_and_pd (_mm_cmpge_pd (triangle_phase, two), two));
         return _mm_add_pd (speed, _mm_mul_pd (triangle_depth, t));
+    }
+
+    /** True while no phase has reached its wrap point. The phases only grow, so when this
+        holds after a run of unwrapped steps, no step of the run would have wrapped: the run
+        gave exactly what Next gives. */
+    bool Unwrapped() const noexcept
+    {
+        const __m128d reached = _mm_or_pd (_mm_cmpge_pd (sine_phase, _mm_set1_pd (1.0)), _mm_cmpge_pd (triangle_phase, _mm_set1_pd (2.0)));
+        return _mm_movemask_pd (reached) == 0;
     }
 };
 
@@ -163,8 +175,8 @@ struct modulator_quad
     }
 
     /** All four read speeds for this sample; advances the phases. withSine may be false only
-        when no lane has a sine term. */
-    template <bool withSine>
+        when no lane has a sine term; wrap as in modulator_pair. */
+    template <bool withSine, bool wrap = true>
     QUILLARBOR_WIDE_TARGET inline __m128 Next() noexcept
     {
         const __m256d one = _mm256_set1_pd (1.0);
@@ -186,7 +198,8 @@ struct modulator_quad
             const __m128 value = _mm_add_ps (table_lower, _mm_mul_ps (_mm_sub_ps (table_upper, table_lower), frac));
             speed = _mm256_add_pd (speed, _mm256_mul_pd (sine_depth, _mm256_cvtps_pd (value)));
             sine_phase = _mm256_add_pd (sine_phase, sine_increment);
-            sine_phase = _mm256_sub_pd (sine_phase, _mm256_and_pd (_mm256_cmp_pd (sine_phase, one, _CMP_GE_OS), one));
+            if constexpr (wrap)
+                sine_phase = _mm256_sub_pd (sine_phase, _mm256_and_pd (_mm256_cmp_pd (sine_phase, one, _CMP_GE_OS), one));
         }
 
         const __m256d half = _mm256_set1_pd (0.5);
@@ -196,8 +209,17 @@ struct modulator_quad
         t = _mm256_max_pd (low, _mm256_min_pd (high, t));
         const __m256d two = _mm256_set1_pd (2.0);
         triangle_phase = _mm256_add_pd (triangle_phase, triangle_increment);
-        triangle_phase = _mm256_sub_pd (triangle_phase, _mm256_and_pd (_mm256_cmp_pd (triangle_phase, two, _CMP_GE_OS), two));
+        if constexpr (wrap)
+            triangle_phase = _mm256_sub_pd (triangle_phase, _mm256_and_pd (_mm256_cmp_pd (triangle_phase, two, _CMP_GE_OS), two));
         return _mm256_cvtpd_ps (_mm256_add_pd (speed, _mm256_mul_pd (triangle_depth, t)));
+    }
+
+    /** As modulator_pair::Unwrapped. */
+    QUILLARBOR_WIDE_TARGET bool Unwrapped() const noexcept
+    {
+        const __m256d reached = _mm256_or_pd (_mm256_cmp_pd (sine_phase, _mm256_set1_pd (1.0), _CMP_GE_OS),
+                                              _mm256_cmp_pd (triangle_phase, _mm256_set1_pd (2.0), _CMP_GE_OS));
+        return _mm256_movemask_pd (reached) == 0;
     }
 };
 #endif
