@@ -216,14 +216,14 @@ private:
         for (int i = 0; i < n; ++i)
             input[i] = samples[i] * gain;
 
-        // What each comb outputs over the run: its samples from one length ago.
+        // What each comb outputs over the run: its samples from one length ago, where they lie.
         for (size_t c = 0; c < comb.size(); ++c)
-            comb[c].ReadRun (comb_rows[c].data(), n);
+            run_rows[c] = comb[c].BeginRun (comb_rows[c].data(), n);
         for (int i = 0; i < n; ++i)
             output[i] = 0;
         for (size_t c = 0; c < comb.size(); ++c) // in parallel, summed in comb order
             for (int i = 0; i < n; ++i)
-                output[i] += comb_rows[c][static_cast<size_t> (i)];
+                output[i] += run_rows[c][i];
         return steadyDamping && steadyFeedback;
     }
 
@@ -231,7 +231,7 @@ private:
     void EndRun (float* const samples, const int n) noexcept
     {
         for (size_t c = 0; c < comb.size(); ++c)
-            comb[c].WriteRun (comb_rows[c].data(), n);
+            comb[c].EndRun (run_rows[c], n);
 
         float* const output = run_output.data();
         for (auto& a : all_pass) // in series
@@ -270,7 +270,7 @@ private:
                   last_b (_mm_setr_ps (u.comb[4].last, u.comb[5].last, u.comb[6].last, u.comb[7].last))
             {
                 for (int k = 0; k < 8; ++k)
-                    rows[k] = u.comb_rows[static_cast<size_t> (k)].data();
+                    rows[k] = u.run_rows[static_cast<size_t> (k)];
             }
 
             void Keep (RoomUnit& u) const noexcept
@@ -372,7 +372,7 @@ private:
             for (size_t k = 0; k < 8; ++k)
             {
                 auto& c = unit[u]->comb[k];
-                float* row = unit[u]->comb_rows[k].data();
+                float* row = unit[u]->run_rows[k];
                 for (int i = 0; i < n; ++i)
                 {
                     c.last = (row[i] * (1.0f - damp[i])) + (c.last * damp[i]);
@@ -404,6 +404,30 @@ private:
         {
             last = 0;
             std::fill (buffer.get(), buffer.get() + size, 0.0f);
+        }
+
+        /** Where the next n samples that process would output lie (n <= size), to be replaced
+            by what it would write there: in the line itself, or, when the run wraps around the
+            line's end, copied into scratch. */
+        float* BeginRun (float* scratch, const int n) noexcept
+        {
+            if (index + n <= size)
+                return buffer.get() + index;
+            ReadRun (scratch, n);
+            return scratch;
+        }
+
+        /** After BeginRun: stores the run's row where process would write it and moves on. */
+        void EndRun (const float* row, const int n) noexcept
+        {
+            if (row != buffer.get() + index)
+            {
+                WriteRun (row, n);
+                return;
+            }
+            index += n;
+            if (index >= size)
+                index -= size;
         }
 
         /** The next n samples that process would output (n <= size), without moving. */
@@ -468,35 +492,42 @@ private:
             the run, so the reads, sums and writes each run across the frames. */
         void ProcessRun (float* samples, const int n, float* scratch) noexcept
         {
+            // The run's slots are read and then written in place: in the line itself unless
+            // the run wraps around its end.
             const int first = std::min (n, size - index);
-            std::memcpy (scratch, buffer.get() + index, sizeof (float) * static_cast<size_t> (first));
-            if (n > first) // the run wraps around the line's end
+            float* const row = n == first ? buffer.get() + index : scratch;
+            if (row == scratch)
+            {
+                std::memcpy (scratch, buffer.get() + index, sizeof (float) * static_cast<size_t> (first));
                 std::memcpy (scratch + first, buffer.get(), sizeof (float) * static_cast<size_t> (n - first));
+            }
             int i = 0;
 #if QUILLARBOR_SIMD
             // Four frames at a time: the same operations on each.
             const __m128 half = _mm_set1_ps (0.5f), tenth = _mm_set1_ps (0.1f);
             for (; i + 4 <= n; i += 4)
             {
-                const __m128 bufferedValue = _mm_loadu_ps (scratch + i);
+                const __m128 bufferedValue = _mm_loadu_ps (row + i);
                 const __m128 input = _mm_loadu_ps (samples + i);
                 const __m128 temp = _mm_sub_ps (_mm_add_ps (_mm_add_ps (input, _mm_mul_ps (bufferedValue, half)), tenth), tenth);
-                _mm_storeu_ps (scratch + i, temp);
+                _mm_storeu_ps (row + i, temp);
                 _mm_storeu_ps (samples + i, _mm_sub_ps (bufferedValue, input));
             }
 #endif
             for (; i < n; ++i)
             {
-                const float bufferedValue = scratch[i];
+                const float bufferedValue = row[i];
                 const float input = samples[i];
                 float temp = input + (bufferedValue * 0.5f);
                 JUCE_UNDENORMALISE (temp);
-                scratch[i] = temp;
+                row[i] = temp;
                 samples[i] = bufferedValue - input;
             }
-            std::memcpy (buffer.get() + index, scratch, sizeof (float) * static_cast<size_t> (first));
-            if (n > first)
+            if (row == scratch)
+            {
+                std::memcpy (buffer.get() + index, scratch, sizeof (float) * static_cast<size_t> (first));
                 std::memcpy (buffer.get(), scratch + first, sizeof (float) * static_cast<size_t> (n - first));
+            }
             index += n;
             if (index >= size)
                 index -= size;
@@ -526,6 +557,8 @@ private:
 
     int run_length = 1;
     std::array<std::array<float, max_run>, 8> comb_rows {};
+    /** Each comb's row in the current run: in its line, or in comb_rows where the run wraps. */
+    std::array<float*, 8> run_rows {};
     std::array<float, max_run> all_pass_row {}, run_input {}, run_output {};
     std::array<float, max_run> run_damp {}, run_feedback {}, run_dry {}, run_wet {};
 };
