@@ -164,6 +164,17 @@ void ReadRow (const TankDelay& line, uint64_t start, float* dest, int n) noexcep
         std::memcpy (dest + first, line.buffer.get(), sizeof (float) * (static_cast<size_t> (n) - first));
 }
 
+/** Where n samples of a line from `start` on lie: in the line itself, or copied into scratch
+    where they wrap around its end. */
+const float* RowAt (const TankDelay& line, uint64_t start, float* scratch, int n) noexcept
+{
+    start &= line.mask;
+    if (start + static_cast<uint64_t> (n) <= line.size)
+        return line.buffer.get() + start;
+    ReadRow (line, start, scratch, n);
+    return scratch;
+}
+
 void WriteRow (TankDelay& line, const float* values, int n) noexcept
 {
     const uint64_t start = line.write_index;
@@ -228,8 +239,10 @@ void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, 
     auto& s = *scratch;
     const float fs = static_cast<float> (sample_rate);
 
+    // Each line's samples at its read head over the run (nothing is written before the run ends).
+    const float* read[line_count];
     for (int k = 0; k < line_count; ++k)
-        ReadRow (*lines[static_cast<size_t> (k)], lines[static_cast<size_t> (k)]->read_index, s.read[static_cast<size_t> (k)].data(), n);
+        read[k] = RowAt (*lines[static_cast<size_t> (k)], lines[static_cast<size_t> (k)]->read_index, s.read[static_cast<size_t> (k)].data(), n);
 
     // The parameters of every frame: they glide every 16 frames and stand still between, so
     // each stretch between two glides is filled at once.
@@ -272,10 +285,10 @@ void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, 
     // The input diffusion (four lattice all-passes in series) has no recursion: across the
     // frames, four at a time.
     {
-        const float* z0 = s.read[0].data();
-        const float* z1 = s.read[1].data();
-        const float* z2 = s.read[2].data();
-        const float* z3 = s.read[3].data();
+        const float* z0 = read[0];
+        const float* z1 = read[1];
+        const float* z2 = read[2];
+        const float* z3 = read[3];
         int i = 0;
 #if QUILLARBOR_SIMD
         for (; i + 4 <= n; i += 4)
@@ -335,18 +348,18 @@ void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, 
             delayIn[k] = m - s.dd1[k] * v;
         }
     };
-    modulatedAllPass (4, s.mod_a.data(), s.read[11].data());
-    modulatedAllPass (8, s.mod_b.data(), s.read[7].data());
+    modulatedAllPass (4, s.mod_a.data(), read[11]);
+    modulatedAllPass (8, s.mod_b.data(), read[7]);
 
     // Both halves' damping and decay all-passes in one pass: the two damping recursions are
     // independent chains, so one runs in the other's latency instead of after it.
     {
-        const float* delayOutL = s.read[5].data();
-        const float* decayOutL = s.read[6].data();
+        const float* delayOutL = read[5];
+        const float* decayOutL = read[6];
         float* decayInL = s.write[6].data();
         float* lastInL = s.write[7].data();
-        const float* delayOutR = s.read[9].data();
-        const float* decayOutR = s.read[10].data();
+        const float* delayOutR = read[9];
+        const float* decayOutR = read[10];
         float* decayInR = s.write[10].data();
         float* lastInR = s.write[11].data();
         float stateL = damp_left, stateR = damp_right;
@@ -366,20 +379,21 @@ void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, 
         damp_right = stateR;
     }
 
+    const float* tap[tap_count];
     for (int k = 0; k < tap_count; ++k)
     {
         const TankDelay& line = *lines[static_cast<size_t> (tap_lines[static_cast<size_t> (k)])];
-        ReadRow (line, line.read_index + taps[static_cast<size_t> (k)], s.tap[static_cast<size_t> (k)].data(), n);
+        tap[k] = RowAt (line, line.read_index + taps[static_cast<size_t> (k)], s.tap[static_cast<size_t> (k)].data(), n);
     }
     for (int i = 0; i < n; ++i)
     {
         const auto k = static_cast<size_t> (i);
-        float left = s.tap[0][k];
+        float left = tap[0][k];
         for (size_t t = 1; t < 7; ++t)
-            left += tap_signs[t] * s.tap[t][k];
-        float right = s.tap[7][k];
+            left += tap_signs[t] * tap[t][k];
+        float right = tap[7][k];
         for (size_t t = 8; t < tap_count; ++t)
-            right += tap_signs[t] * s.tap[t][k];
+            right += tap_signs[t] * tap[t][k];
         outLeft[i] = s.gain[k] * left;
         outRight[i] = s.gain[k] * right;
     }
