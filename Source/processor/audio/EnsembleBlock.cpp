@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -85,6 +86,24 @@ inline __m128 WaveshapeLanes (const float* table, __m128 u) noexcept
     return _mm_xor_ps (y, _mm_and_ps (_mm_cmplt_ps (u, _mm_setzero_ps()), signBit));
 }
 #endif
+
+/** A stretch between two smoothing steps: four frames but at a block's end, so the common
+    case is one fixed-size store. */
+inline void fill_stretch (float* to, int n, float value) noexcept
+{
+    if (n == 4)
+        to[0] = to[1] = to[2] = to[3] = value;
+    else
+        std::fill (to, to + n, value);
+}
+
+inline void copy_stretch (const float* from, int n, float* to) noexcept
+{
+    if (n == 4)
+        std::memcpy (to, from, 4 * sizeof (float));
+    else
+        std::copy (from, from + n, to);
+}
 
 /** The models the product runs, in the order of the processor's ensembles. */
 constexpr std::array<quillarbor::EnsembleModel, 2> product_models { quillarbor::EnsembleModel::m1978_a, quillarbor::EnsembleModel::m1974_s };
@@ -173,16 +192,16 @@ void ZelthAudioProcessor::ProcessEnsembleNarrow (juce::dsp::AudioBlock<float>& b
                     smoothed.inverted_mono += (targets.inverted_mono - smoothed.inverted_mono) * (c + c);
                 }
                 const int stretch = std::min (count - k, 4 - ((first + k) & 3));
-                std::fill (mix + k, mix + k + stretch, smoothed.chorus_mix);
+                fill_stretch (mix + k, stretch, smoothed.chorus_mix);
                 if (smoothed.chorus_mix > 1e-5f)
                 {
                     const int j = wetCount;
-                    std::fill (grit + j, grit + j + stretch, smoothed.chorus_grit);
-                    std::fill (blend + j, blend + j + stretch, 1.0f - smoothed.chorus_tone);
-                    std::fill (mode + j, mode + j + stretch, std::clamp (smoothed.chorus_mode, 0.0f, 1.0f));
-                    std::fill (mono + j, mono + j + stretch, smoothed.inverted_mono);
-                    std::copy (dryL + k, dryL + k + stretch, wetDryL + j);
-                    std::copy (dryR + k, dryR + k + stretch, wetDryR + j);
+                    fill_stretch (grit + j, stretch, smoothed.chorus_grit);
+                    fill_stretch (blend + j, stretch, 1.0f - smoothed.chorus_tone);
+                    fill_stretch (mode + j, stretch, std::clamp (smoothed.chorus_mode, 0.0f, 1.0f));
+                    fill_stretch (mono + j, stretch, smoothed.inverted_mono);
+                    copy_stretch (dryL + k, stretch, wetDryL + j);
+                    copy_stretch (dryR + k, stretch, wetDryR + j);
                     wetCount += stretch;
                 }
                 k += stretch;
