@@ -16,11 +16,33 @@
 #if QUILLARBOR_SIMD
 namespace quillarbor::simd
 {
+/** What the modulator lanes load, row by row (sine and triangle depth and increment, sine
+    and triangle phase, lower and upper clip bound), one column per lane. A term that is off
+    gets depth 0 and increment 0; an unclipped triangle, and a lane without a modulator, the
+    bounds +-infinity. */
+template <int lanes>
+inline void modulator_lane_values (const EnsModulator* const* m, double (&v)[8][lanes]) noexcept
+{
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        const EnsModulator* x = m[lane];
+        const bool clipped = x != nullptr && x->Clipped();
+        v[0][lane] = x != nullptr && x->SineOn() ? x->SineDepth() : 0.0;
+        v[1][lane] = x != nullptr && x->TriangleOn() ? x->TriangleDepth() : 0.0;
+        v[2][lane] = x != nullptr && x->SineOn() ? x->SineIncrement() : 0.0;
+        v[3][lane] = x != nullptr && x->TriangleOn() ? x->TriangleIncrement() : 0.0;
+        v[4][lane] = x != nullptr ? x->SinePhase() : 0.0;
+        v[5][lane] = x != nullptr ? x->TrianglePhase() : 0.0;
+        v[6][lane] = clipped ? -x->ClipLimit() : -std::numeric_limits<double>::infinity();
+        v[7][lane] = clipped ? x->ClipLimit() : std::numeric_limits<double>::infinity();
+    }
+}
+
 /** Two modulators stepped together, one per double lane, each lane computing exactly what
     EnsModulator::Next computes for its modulator. A term that is off gets depth 0 and
     increment 0 in its lane: it then adds exactly nothing and its phase stands still, as
     in the scalar code. An unclipped triangle is clamped to +-infinity, which changes no
-    finite value. A missing second modulator leaves its lane idle. */
+    finite value. A missing second modulator leaves its lane idle (its speed is 1). */
 struct modulator_pair
 {
     __m128d sine_depth, triangle_depth, sine_increment, triangle_increment;
@@ -33,21 +55,8 @@ struct modulator_pair
     void Load (const EnsModulator& a, const EnsModulator* b) noexcept
     {
         const EnsModulator* m[2] { &a, b };
-        alignas (16) double v[8][2] {};
-        for (int lane = 0; lane < 2; ++lane)
-        {
-            if (m[lane] == nullptr)
-                continue;
-            const EnsModulator& x = *m[lane];
-            v[0][lane] = x.SineOn() ? x.SineDepth() : 0.0;
-            v[1][lane] = x.TriangleOn() ? x.TriangleDepth() : 0.0;
-            v[2][lane] = x.SineOn() ? x.SineIncrement() : 0.0;
-            v[3][lane] = x.TriangleOn() ? x.TriangleIncrement() : 0.0;
-            v[4][lane] = x.SinePhase();
-            v[5][lane] = x.TrianglePhase();
-            v[6][lane] = x.Clipped() ? -x.ClipLimit() : -std::numeric_limits<double>::infinity();
-            v[7][lane] = x.Clipped() ? x.ClipLimit() : std::numeric_limits<double>::infinity();
-        }
+        alignas (16) double v[8][2];
+        modulator_lane_values (m, v);
         sine_depth = _mm_load_pd (v[0]);
         triangle_depth = _mm_load_pd (v[1]);
         sine_increment = _mm_load_pd (v[2]);
@@ -135,24 +144,11 @@ struct modulator_quad
 
     QUILLARBOR_WIDE_TARGET void Load (const EnsModulator* m, int count) noexcept
     {
-        alignas (32) double v[8][4] {};
-        for (int lane = 0; lane < count; ++lane)
-        {
-            const EnsModulator& x = m[lane];
-            v[0][lane] = x.SineOn() ? x.SineDepth() : 0.0;
-            v[1][lane] = x.TriangleOn() ? x.TriangleDepth() : 0.0;
-            v[2][lane] = x.SineOn() ? x.SineIncrement() : 0.0;
-            v[3][lane] = x.TriangleOn() ? x.TriangleIncrement() : 0.0;
-            v[4][lane] = x.SinePhase();
-            v[5][lane] = x.TrianglePhase();
-            v[6][lane] = x.Clipped() ? -x.ClipLimit() : -std::numeric_limits<double>::infinity();
-            v[7][lane] = x.Clipped() ? x.ClipLimit() : std::numeric_limits<double>::infinity();
-        }
-        for (int lane = count; lane < 4; ++lane)
-        {
-            v[6][lane] = -std::numeric_limits<double>::infinity();
-            v[7][lane] = std::numeric_limits<double>::infinity();
-        }
+        const EnsModulator* lane[4] { nullptr, nullptr, nullptr, nullptr };
+        for (int i = 0; i < count; ++i)
+            lane[i] = m + i;
+        alignas (32) double v[8][4];
+        modulator_lane_values (lane, v);
         sine_depth = _mm256_load_pd (v[0]);
         triangle_depth = _mm256_load_pd (v[1]);
         sine_increment = _mm256_load_pd (v[2]);
