@@ -285,14 +285,16 @@ bool ReverbEngine::PreDelayBlock (const float* inL, const float* inR, int numFra
 
     uint32_t readIndex[max_block_frames], nextIndex[max_block_frames];
     float frac[max_block_frames];
-    const EnsModulator startModulator = pre_modulator;
-    const bool knownModulator = pre_modulator.SineOn() && pre_modulator.TriangleOn() && ! pre_modulator.Clipped();
+    // The modulator steps in a local copy, whose phases the row stores cannot touch; it
+    // becomes the engine's only when the block path is taken.
+    EnsModulator modulator = pre_modulator;
+    const bool knownModulator = modulator.SineOn() && modulator.TriangleOn() && ! modulator.Clipped();
     const float lengthF = left.LengthF();
     float pos = heads.read_pos;
     for (int i = 0; i < numFrames; ++i)
     {
         // DelayLine::Advance, once for both lines.
-        pos += static_cast<float> (knownModulator ? pre_modulator.NextKnown<true, true, false>() : pre_modulator.Next());
+        pos += static_cast<float> (knownModulator ? modulator.NextKnown<true, true, false>() : modulator.Next());
         if (pos >= lengthF)
             pos -= lengthF;
         const auto r = static_cast<uint32_t> (pos);
@@ -308,10 +310,8 @@ bool ReverbEngine::PreDelayBlock (const float* inL, const float* inR, int numFra
     const uint32_t from = fromWrite (readIndex[0]), to = fromWrite (readIndex[numFrames - 1]);
     const auto count = static_cast<uint32_t> (numFrames);
     if (from < count || from > length - 2 || to > length - 2 || to < from)
-    {
-        pre_modulator = startModulator;
         return false;
-    }
+    pre_modulator = modulator;
 
     const float* bufferL = left.Samples();
     const float* bufferR = right.Samples();
