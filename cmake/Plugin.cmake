@@ -54,6 +54,7 @@ target_link_libraries(Zelth
         juce::juce_gui_extra
         juce::juce_opengl
         zelth_fonts
+        PNG::PNG
     PUBLIC
         fmt::fmt
         CURL::libcurl
@@ -68,7 +69,5 @@ function(zelth_use_shared_code target)
     target_link_libraries(${target} PRIVATE Zelth)
 endfunction()
 
-# Warnings for the plug-in's own code only (JUCE's module sources are left alone). No fused
-# multiply-add contraction: the block kernels must give the same bits as their frame-by-frame
-# references and as each other on every kernel path.
-set_source_files_properties(${ZELTH_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wno-unused-parameter;-ffp-contract=off")
+# Warnings for the plug-in's own code only (JUCE's module sources are left alone).
+set_source_files_properties(${ZELTH_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wno-unused-parameter")

@@ -6,6 +6,9 @@ include(GoogleTest)
 add_library(zelth_test_support INTERFACE)
 target_include_directories(zelth_test_support INTERFACE ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(zelth_test_support INTERFACE GTest::gtest)
+# The support code's stand-in for the name resolver must be the one that every library of
+# the process calls, a loaded plug-in module's libcurl included.
+target_link_options(zelth_test_support INTERFACE "LINKER:--export-dynamic-symbol=getaddrinfo")
 
 # Areas whose tests put windows on the shared virtual display and move its one pointer:
 # their tests take turns, so that no other window covers one while a test hovers it.
@@ -48,3 +51,11 @@ foreach(area IN LISTS _zelth_test_areas)
 endforeach()
 
 include(${CMAKE_SOURCE_DIR}/tests/host/host.cmake)
+
+# No compile command of the build may fuse multiply-adds (see the top-level CMakeLists.txt).
+add_test(NAME build.EveryCompileCommandKeepsContractionOff
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/build/contraction_off_everywhere.py ${CMAKE_BINARY_DIR}/compile_commands.json)
+set_tests_properties(build.EveryCompileCommandKeepsContractionOff PROPERTIES LABELS build)
+add_test(NAME build.BundleMakesNoProcessWideAllocatorCalls
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/build/no_process_wide_allocator_calls.py $<TARGET_FILE:Zelth_VST3>)
+set_tests_properties(build.BundleMakesNoProcessWideAllocatorCalls PROPERTIES LABELS build)

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config python3 openssl
+    build-essential cmake ninja-build pkg-config python3 openssl patch
     juce-modules-source libfmt-dev libcurl4-openssl-dev
     libx11-dev libxdamage-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev libgl-dev libgl1-mesa-dri libasound2-dev

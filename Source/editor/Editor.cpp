@@ -2,6 +2,7 @@
 
 #include "editor/display/ScreenGraphics.h"
 #include "editor/EditorClock.h"
+#include "editor/FirstShowing.h"
 #include "editor/Fonts.h"
 #include "editor/StandInImages.h"
 #include "editor/pages/AboutDialog.h"
@@ -93,7 +94,8 @@ Editor::Editor (ZelthAudioProcessor* owner, Errors* errorSlot, ResolutionRecord*
     ApplyResolution (resolution->resolution);
     AddChildren();
     AddDialogs();
-    CheckFirstRun();
+    // Not now: a host may build this editor only to ask whether there is one, and never show it.
+    first_showing = std::make_unique<FirstShowing> (*this, [this] { CheckFirstRun(); });
 
     const settings_t settings (errors);
     last_frame_time = editor_now() + 10;
@@ -104,6 +106,7 @@ Editor::Editor (ZelthAudioProcessor* owner, Errors* errorSlot, ResolutionRecord*
 
 Editor::~Editor()
 {
+    first_showing.reset();
     if (opengl_context != nullptr && opengl_context->isAttached())
         opengl_context->detach();
     --open_editor_count;

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 class ZelthAudioProcessor;
+class FirstShowing;
 class ImgKnob;
 class Screen;
 class Tile;
@@ -101,6 +102,7 @@ private:
     void CreateHelpLabel();
     void AddChildren();
     void AddDialogs();
+    /** A first start of this version shows the about page; runs when the editor is first on screen. */
     void CheckFirstRun();
     juce::Rectangle<int> HelpLabelBounds() const;
 
@@ -138,6 +140,7 @@ private:
     std::map<std::string, long long> tick_times;
     std::unique_ptr<juce::OpenGLContext> opengl_context;
     int frame_rate = 60;
+    std::unique_ptr<FirstShowing> first_showing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

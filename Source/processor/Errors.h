@@ -21,6 +21,9 @@ public:
         resources_not_readable = 4,
         data_not_writable = 5,
         output_too_loud = 6,
+        /** Prepare could not make its plan (no memory for its buffers, say). It has no text of
+            its own ("unhandled error"): the log line written before it says what failed. */
+        prepare_failed = 7,
     };
 
     void Raise (int code);

@@ -35,6 +35,7 @@ Processor::Processor()
     // Members so far, in declaration order: bypass buffers, error slot, log file, empty
     // resolution record, presets, oversampler, settings (loaded), cached prepare values.
     LoggerKeeper::Install (*file_logger);
+    published_settings.Publish (settings);
 
     {
         const std::lock_guard<std::mutex> lock (instance_mutex);

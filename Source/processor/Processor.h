@@ -3,9 +3,11 @@
 #include "dsp/HalfBandOversampler.h"
 #include "processor/audio/BypassBuffers.h"
 #include "processor/Errors.h"
+#include "processor/PublishedPlan.h"
 #include "processor/state/PresetCatalogue.h"
 #include "processor/update/RemoteStatus.h"
 #include "processor/resources/ResolutionRecord.h"
+#include "processor/state/PublishedSettings.h"
 #include "processor/state/Settings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -55,6 +57,10 @@ public:
     /** Reloads the settings and plans the oversampling; returns the processing rate. */
     uint64_t PrepareProcessing (double sampleRate, int maximumBlockSize);
 
+    /** After a plan that could not be made: no oversampling and nothing cached, as before the
+        first prepare, so the next prepare plans afresh. */
+    void ForgetPlan() noexcept;
+
     /** Version, build time, instance count and the last prepare's plan, for the about page. */
     std::string GetDiagnosticsText() const;
 
@@ -64,7 +70,8 @@ public:
     Errors& GetErrors() noexcept { return errors; }
     ResolutionRecord& GetResolution() noexcept { return resolution; }
     PresetCatalogue& GetPresets() noexcept { return presets; }
-    const settings_t& GetSettings() const noexcept { return settings; }
+    /** The settings of the last load, safe to read on any thread. */
+    settings_t GetSettings() { return published_settings.Read (&errors); }
     bool IsPrimary() const noexcept { return primary; }
 
 protected:
@@ -78,15 +85,20 @@ protected:
     bool primary = false;
     bool snap_request = true;
     settings_t settings { &errors };
+    PublishedSettings published_settings; ///< `settings` for the other threads
     bool prepared_since_last_block = false;
+    bool prepare_on_audio_thread = false; ///< set while the block function runs prepare
     bool was_playing = false;
     uint64_t cached_host_rate = 0;
     int cached_block_size = 0;
     uint64_t cached_processing_rate = 0;
     int cached_quality = 99;
+    published_plan_t published_plan; ///< the four cached values for the other threads
     remote_status_t remote_status;
 
 private:
+    void PublishPlan() noexcept;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };
 } // namespace quillarbor

@@ -81,11 +81,16 @@ bool ZelthAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
 
 void ZelthAudioProcessor::ResetDsp()
 {
+    ResetStages();
+    bypass_buffers.Reset (getLatencySamples());
+}
+
+void ZelthAudioProcessor::ResetStages() noexcept
+{
     if (reverb != nullptr)
         reverb->Reset();
     for (auto& ensemble : ensembles)
         ensemble.Reset();
-    bypass_buffers.Reset (getLatencySamples());
     oversampler.reset();
     oversampler_lanes.Reset();
 }

@@ -56,6 +56,10 @@ public:
     juce::AudioProcessorValueTreeState& GetValueTreeState() override { return value_tree; }
     void ResetDsp() override;
 
+    /** Clears the processing stages (reverb, ensembles, oversampling filters) but not the
+        bypass path, whose delay runs on across a bypass change. */
+    void ResetStages() noexcept;
+
     void BuildEnsembles (size_t sampleRate);
     void BuildReverb (size_t sampleRate);
     void ProcessEnsemble (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
@@ -80,6 +84,9 @@ public:
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout CreateParameterLayout();
+    void Plan (double sampleRate, int maximumExpectedSamplesPerBlock);
+    void AbandonPlan (double sampleRate, int blockSize, const char* reason) noexcept;
+    size_t SliceLength (size_t blockLength) const noexcept;
     static std::unique_ptr<float[]> BuildWaveshaperTable();
     smooth_params_t TakeSnapshot() const noexcept;
     void ProcessEnsembleNarrow (juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples,
@@ -106,6 +113,7 @@ private:
 
     smooth_params_t smoothed;
     bool bypassed_last_block = false;
+    bool muted_last_block = false; ///< the last block ended silent because of an error code
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelthAudioProcessor)
 };

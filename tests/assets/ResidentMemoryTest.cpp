@@ -94,8 +94,9 @@ TEST_F (ResidentMemory, InstancesKeepLittleMoreThanTheDecodedImages)
     RecordProperty ("decoded_images_kib", static_cast<int> (images / 1024));
 
     ASSERT_GT (images, 0);
-    // The decode's own buffers (rows, inflated data, whole-picture scratch) are given back:
-    // what stays is the pictures and a little bookkeeping, not a second copy of them.
+    // Nothing trims the process's heap: the decoding itself makes no whole-picture scratch
+    // and keeps none of its row and inflate buffers, so what stays is the pictures and a
+    // little bookkeeping, not a second copy of them.
     EXPECT_LT (one - base, images + static_cast<int64_t> (6 * mib));
     // Later instances share the pictures, and the large bypass buffers are not touched
     // before a prepare asks for them: each adds its small buffers only.

@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "ProcessorFixture.h"
+#include "SettingsWriter.h"
 
 #include <cmath>
 #include <limits>
@@ -114,6 +115,30 @@ TEST_F (BlockFunctionTest, APlaybackStartRightAfterAHostPrepareDoesNotPrepareAga
     head.playing = true;
     Run (*processor, 3 * blockSize);
     EXPECT_EQ (processor->cached_quality, 0);
+}
+
+TEST_F (BlockFunctionTest, APlaybackStartReadsAChangedSettingsFileWithoutWritingToIt)
+{
+    TestPlayHead head;
+    processor->setPlayHead (&head);
+    Prepare (*processor, 2);
+    Run (*processor, 0);
+
+    // Edited by hand: the quality changed, and every other key is gone.
+    const auto file = user.DataFolder().getChildFile ("zelth.xml");
+    ASSERT_TRUE (WriteSettingsFile (user, { { "quality", 1 }, { "automute", 0 } }));
+    const auto edited = file.loadFileAsString();
+    head.playing = true;
+    Run (*processor, blockSize);
+    EXPECT_EQ (processor->cached_quality, 1);
+    EXPECT_FALSE (processor->settings.automute);
+    EXPECT_EQ (file.loadFileAsString(), edited);
+
+    // The host's next prepare, off the audio thread, writes the missing keys as every first read does.
+    processor->PrepareLikeHost (48000, blockSize);
+    EXPECT_NE (file.loadFileAsString(), edited);
+    EXPECT_TRUE (file.loadFileAsString().contains ("gfx_60fps"));
+    EXPECT_EQ (processor->GetSettings().quality, 1);
 }
 
 TEST_F (BlockFunctionTest, APlaybackStartBeforeAnyPrepareDoesNotPrepareAtZeroHertz)
@@ -232,13 +257,11 @@ protected:
             p->SetParameter ("chorus.mix", 60.0f);
             p->SetParameter ("chorus.grit", 30.0f);
         }
-        rounded = processor->getLatencySamples();
         truncated = static_cast<int> (processor->oversampler.getLatencyInSamples());
         ASSERT_GT (processor->oversampler.getLatencyInSamples(), 0.0f);
     }
 
     std::unique_ptr<TestableProcessor> twin;
-    int rounded = 0;
     int truncated = 0;
 };
 
@@ -251,20 +274,23 @@ TEST_F (BypassCrossFadeTest, EnteringBypassFadesToTheDelayedDryInputThenOutputsI
     processor->SetBypass (true);
     const auto out = Run (*processor, position);
     const auto wet = Run (*twin, position);
-    // The dry copy starts from the silent tail that the plan's reset left.
+    // The dry copy is the input delayed by the whole-sample latency from its first sample on:
+    // the dry path followed the input while it was processed.
     for (int c = 0; c < 2; ++c)
         for (int j = 0; j < blockSize; ++j)
         {
             const float g = EaseQuadratic (j, blockSize);
-            const float dry = j < rounded ? 0.0f : TestSignal (c, position + j - rounded);
+            const float dry = DelayedSignal (c, position + j, truncated);
             ASSERT_NEAR (out.getSample (c, j), wet.getSample (c, j) * (1.0f - g) + dry * g, 1e-6f) << c << ", " << j;
         }
     position += blockSize;
 
-    // All DSP state was reset: the first bypassed block starts with the reported latency of silence.
+    // The stages were reset, the dry path's delay ran on: the first bypassed block continues
+    // the delayed input without a gap.
     const auto first = Run (*processor, position);
-    for (int j = 0; j < blockSize; ++j)
-        ASSERT_EQ (first.getSample (0, j), j < rounded ? 0.0f : TestSignal (0, position + j - rounded)) << j;
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < blockSize; ++j)
+            ASSERT_EQ (first.getSample (c, j), DelayedSignal (c, position + j, truncated)) << c << ", " << j;
     position += blockSize;
 
     // Later blocks are the input delayed by the whole-sample latency.
@@ -335,6 +361,22 @@ TEST_F (BlockFunctionTest, SteadyBypassOfABlockLongerThanTheBypassBuffersIsDelay
     const auto out = Run (*processor, position, 2, length);
     for (int c = 0; c < 2; ++c)
         for (int j = 0; j < length; ++j)
+            ASSERT_EQ (out.getSample (c, j), DelayedSignal (c, position + j, truncated)) << c << ", " << j;
+}
+
+TEST_F (BlockFunctionTest, SteadyBypassAfterAPrepareWithBlockSizeZeroIsDelayedByTheWholeLatency)
+{
+    settings_set_quality (nullptr, 0);
+    processor->PrepareLikeHost (48000, 0);
+    const int truncated = static_cast<int> (processor->oversampler.getLatencyInSamples());
+    ASSERT_GT (truncated, 1);
+    processor->SetBypass (true);
+    int64_t position = 0;
+    for (int b = 0; b < 2; ++b, position += blockSize)
+        Run (*processor, position);
+    const auto out = Run (*processor, position);
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < blockSize; ++j)
             ASSERT_EQ (out.getSample (c, j), DelayedSignal (c, position + j, truncated)) << c << ", " << j;
 }
 

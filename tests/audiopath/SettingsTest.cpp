@@ -1,4 +1,6 @@
+#include "AllocationCounter.h"
 #include "LogCapture.h"
+#include "SystemCallCounter.h"
 #include "TempFolder.h"
 
 #include "processor/Errors.h"
@@ -176,6 +178,46 @@ TEST (Settings, EveryLoadReadsTheFileAfresh)
     EXPECT_TRUE (settings.automute);
     settings.Load();
     EXPECT_FALSE (settings.automute);
+}
+
+TEST (Settings, ALoadOfTheFileAsLastReadOnlyLooksAtIt)
+{
+    TempUserFolder user;
+    settings_t settings (nullptr);
+    settings_set_quality (nullptr, 2);
+    settings.Load();
+    ASSERT_EQ (settings.quality, 2);
+
+    ScopedAllocationCount allocations;
+    system_call_counter::Start();
+    settings.Load();
+    const auto calls = system_call_counter::Stop();
+    EXPECT_EQ (allocations.Stop(), 0u);
+    EXPECT_EQ (calls.heap_calls, 0u);
+    EXPECT_EQ (calls.locks, 0u);
+    EXPECT_LE (calls.file_calls, 1u);
+    EXPECT_EQ (settings.quality, 2);
+}
+
+TEST (Settings, ALoadThatMayNotWriteLeavesMissingKeysToTheNextLoadThatMay)
+{
+    TempUserFolder user;
+    WriteKeys (SettingsFile (user), { { "quality", "2" }, { "automute", "0" } });
+    settings_t settings (nullptr, settings_t::unloaded);
+    settings.Load (false);
+    EXPECT_EQ (settings.quality, 2);
+    EXPECT_FALSE (settings.automute);
+    EXPECT_TRUE (settings.gfx_60fps); // missing: its default
+    EXPECT_EQ (ReadKeys (SettingsFile (user)), (KeyValues { { "quality", "2" }, { "automute", "0" } }));
+
+    settings.Load (false);
+    EXPECT_EQ (ReadKeys (SettingsFile (user)).size(), 2u);
+    settings.Load();
+    const auto keys = ReadKeys (SettingsFile (user));
+    EXPECT_EQ (keys.size(), 9u);
+    EXPECT_EQ (ValueOf (keys, "quality"), "2");
+    EXPECT_EQ (ValueOf (keys, "automute"), "0");
+    EXPECT_EQ (ValueOf (keys, "gfx_60fps"), "1");
 }
 
 TEST (Settings, WithoutAUserFolderTheSettingsFallBackToJucesPerUserPlace)

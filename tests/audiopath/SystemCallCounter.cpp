@@ -1,6 +1,7 @@
 #include "SystemCallCounter.h"
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <stdarg.h>
@@ -29,6 +30,12 @@ void CountFile() noexcept
     if (counting)
         ++counts.file_calls;
 }
+
+void CountHeap() noexcept
+{
+    if (counting)
+        ++counts.heap_calls;
+}
 } // namespace
 
 namespace system_call_counter
@@ -48,6 +55,44 @@ Counts Stop() noexcept
 
 extern "C"
 {
+// glibc's own entry points: dlsym may itself allocate, so the heap functions cannot look
+// their next definition up the way the others do.
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+
+void* malloc (size_t size)
+{
+    CountHeap();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t count, size_t size)
+{
+    CountHeap();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, size_t size)
+{
+    CountHeap();
+    return __libc_realloc (p, size);
+}
+
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    CountHeap();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** p, size_t alignment, size_t size)
+{
+    CountHeap();
+    *p = __libc_memalign (alignment, size);
+    return *p != nullptr ? 0 : ENOMEM;
+}
+
 int pthread_mutex_lock (pthread_mutex_t* m)
 {
     CountLock();

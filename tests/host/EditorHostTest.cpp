@@ -1,102 +1,19 @@
 // The plug-in's editor as a host shows it: the built bundle's view embedded in a window,
 // its size for each "scaling" choice, opening and closing while audio runs, and what it
 // redraws when a parameter moves or nothing happens.
+#include "HostEditorFixture.h"
 #include "PluginHost.h"
-#include "SharedDataStandIn.h"
-#include "SettingsWriter.h"
-#include "TempFolder.h"
 #include "XWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
-#include <functional>
-#include <map>
 #include <string>
 #include <thread>
 
-namespace juce
-{
-// JUCE's Linux message loop step; a host's event loop runs it in real life. It also runs
-// the plug-in's own events, which it registers with the host's run loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-void Pump (int milliseconds, const std::function<bool()>& done = {})
-{
-    const auto end = juce::Time::getMillisecondCounter() + juce::uint32 (milliseconds);
-    while ((! done || ! done()) && juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-/** The plug-in's view in a host window, closed (view first) at the end of the scope. */
-class HostWindow
-{
-public:
-    explicit HostWindow (juce::AudioPluginInstance& plugin, juce::Point<int> at = { 0, 0 })
-        : window ("host", juce::Colours::darkgrey, 0, true)
-    {
-        editor.reset (plugin.createEditorIfNeeded());
-        if (editor == nullptr)
-            return;
-        window.setUsingNativeTitleBar (false);
-        window.setTitleBarHeight (0);
-        window.setContentNonOwned (editor.get(), true);
-        window.setTopLeftPosition (at);
-        window.setVisible (true);
-        Pump (3000, [this] { return editor->isShowing(); });
-        Pump (300); // the plug-in draws its first frames
-    }
-
-    ~HostWindow()
-    {
-        window.clearContentComponent();
-        editor.reset();
-    }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::DocumentWindow window;
-};
-
-/** A user folder whose settings file holds these keys (no update check, no first-run page). */
-class HostEditor : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (! shared_data_stand_in::SharedDataAvailable())
-            GTEST_SKIP() << "no all-users data folder and no private mount namespace for a stand-in";
-        WriteSettings ({});
-    }
-
-    void WriteSettings (const std::map<std::string, int>& keys)
-    {
-        std::map<std::string, int> all { { "update_check", 0 }, { "last_version_run", 2386 } };
-        for (const auto& [key, value] : keys)
-            all[key] = value;
-        ASSERT_TRUE (WriteSettingsFile (home, all));
-    }
-
-    juce::String Log() const { return home.DataFolder().getChildFile ("zelth.log").loadFileAsString(); }
-
-    TempUserFolder home;
-};
-
-juce::File ScreenshotFolder()
-{
-    // The test program sits in the build folder's artefacts: build/zelth_host_tests_artefacts/<config>/.
-    auto build = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    while (build.exists() && ! build.getChildFile ("CMakeCache.txt").existsAsFile() && build != build.getParentDirectory())
-        build = build.getParentDirectory();
-    auto folder = build.getChildFile ("screenshots");
-    folder.createDirectory();
-    return folder;
-}
-
 struct scaling_case_t
 {
     int scaling;
@@ -128,10 +45,7 @@ TEST_P (EditorScaling, ViewSizeAtDisplayScaleOne)
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
     const auto shown = host.editor->getScreenBounds().getIntersection (screen);
     const auto picture = x_windows::Capture (shown);
-    const auto file = ScreenshotFolder().getChildFile (juce::String ("host-editor-scaling-") + c.name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (picture, out);
+    SaveScreenshot (picture, juce::String ("host-editor-scaling-") + c.name);
 
     // The picture is there: the display's dark face inside its frame, not an empty window.
     const auto inside_display = juce::Point<int> (c.width * 100 / 864, c.height * 400 / 1080);

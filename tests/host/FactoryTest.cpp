@@ -1,49 +1,14 @@
 // The VST3 module's own factory, read through its exported entry points as a host's
 // scanner does: vendor information, classes, categories and class ids.
+#include "Vst3Module.h"
+
 #include <gtest/gtest.h>
-
-#include <pluginterfaces/base/ipluginbase.h>
-
-#include <dlfcn.h>
 
 #include <cstring>
 #include <string>
 
 namespace
 {
-using GetFactoryProc = Steinberg::IPluginFactory* (*)();
-using ModuleEntryProc = bool (*) (void*);
-using ModuleExitProc = bool (*)();
-
-class LoadedModule
-{
-public:
-    LoadedModule() : handle (dlopen (ZELTH_VST3_BINARY, RTLD_NOW | RTLD_LOCAL))
-    {
-        if (handle == nullptr)
-            return;
-        if (auto entry = reinterpret_cast<ModuleEntryProc> (dlsym (handle, "ModuleEntry")))
-            entered = entry (handle);
-        if (auto get = reinterpret_cast<GetFactoryProc> (dlsym (handle, "GetPluginFactory")))
-            factory = get();
-    }
-
-    ~LoadedModule()
-    {
-        if (factory != nullptr)
-            factory->release();
-        if (entered)
-            if (auto exit = reinterpret_cast<ModuleExitProc> (dlsym (handle, "ModuleExit")))
-                exit();
-        if (handle != nullptr)
-            dlclose (handle);
-    }
-
-    void* handle = nullptr;
-    bool entered = false;
-    Steinberg::IPluginFactory* factory = nullptr;
-};
-
 std::string ClassId (const Steinberg::TUID cid)
 {
     static const char* digits = "0123456789abcdef";
@@ -63,7 +28,7 @@ const Steinberg::TUID factory2Iid = INLINE_UID (0x0007B650, 0xF24B4C0B, 0xA464ED
 
 TEST (VstFactory, VendorInformation)
 {
-    LoadedModule module;
+    Vst3Module module;
     ASSERT_NE (module.handle, nullptr) << dlerror();
     ASSERT_NE (module.factory, nullptr);
 
@@ -77,7 +42,7 @@ TEST (VstFactory, VendorInformation)
 
 TEST (VstFactory, ClassesWithCategoriesAndIdsFromTheMakerAndPluginCodes)
 {
-    LoadedModule module;
+    Vst3Module module;
     ASSERT_NE (module.factory, nullptr);
 
     Steinberg::IPluginFactory2* factory2 = nullptr;

@@ -1,5 +1,14 @@
 # zelth_host_tests: loads the built VST3 bundle through JUCE's own VST3 hosting,
 # as a host would. It compiles its own copy of JUCE with hosting switched on.
+
+# The plug-in's libcurl keeper in a module that the system really unloads (no unique symbols),
+# for the test that libcurl outlives a module that kept it.
+add_library(zelth_curl_pin_probe MODULE
+    ${CMAKE_SOURCE_DIR}/tests/host/probe/CurlPinProbe.cpp
+    ${CMAKE_SOURCE_DIR}/Source/processor/update/CurlLibraryPin.cpp)
+target_include_directories(zelth_curl_pin_probe PRIVATE ${CMAKE_SOURCE_DIR}/Source)
+target_compile_options(zelth_curl_pin_probe PRIVATE -fno-gnu-unique -fvisibility=hidden)
+target_link_libraries(zelth_curl_pin_probe PRIVATE CURL::libcurl ${CMAKE_DL_LIBS})
 # The data files the plug-in reads from the all-users folder, for the program's private stand-in.
 string(REPLACE ";" "|" _zelth_host_data_files "${ZELTH_DATA_FILES}")
 juce_add_console_app(zelth_host_tests PRODUCT_NAME "zelth_host_tests")
@@ -20,18 +29,21 @@ target_compile_definitions(zelth_host_tests PRIVATE
     JUCE_MODAL_LOOPS_PERMITTED=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     ZELTH_VST3_BINARY="$<TARGET_FILE:Zelth_VST3>"
+    ZELTH_CURL_PIN_PROBE="$<TARGET_FILE:zelth_curl_pin_probe>"
+    ZELTH_UPDATE_HOST="${ZELTH_UPDATE_HOST}"
     ZELTH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZELTH_DATA_FILES="${_zelth_host_data_files}")
 target_link_libraries(zelth_host_tests PRIVATE
     juce::juce_audio_processors
     juce::juce_dsp
     juce::juce_recommended_config_flags
-    GTest::gtest
+    zelth_test_support
     fmt::fmt
     X11
     Xdamage
+    Xtst
     ${CMAKE_DL_LIBS})
-add_dependencies(zelth_host_tests Zelth_VST3)
+add_dependencies(zelth_host_tests Zelth_VST3 zelth_curl_pin_probe)
 gtest_discover_tests(zelth_host_tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS host TIMEOUT 300 RESOURCE_LOCK display)

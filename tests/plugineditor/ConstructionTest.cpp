@@ -9,7 +9,6 @@
 #include "editor/widgets/ImgKnob.h"
 #include "editor/widgets/Screen.h"
 #include "editor/widgets/Tile.h"
-#include "processor/state/Settings.h"
 
 #include <set>
 
@@ -132,22 +131,41 @@ TEST_P (FirstRun, AboutPageOnlyForAnOlderVersionThenRemembered)
 {
     WriteSettings ({ { "last_version_run", GetParam().stored } });
     auto opened = Open (false);
+    // Not yet on the screen: nothing shown, nothing recorded.
+    EXPECT_FALSE (opened.editor->GetAboutPage()->isVisible());
+    EXPECT_EQ (StoredVersion(), GetParam().stored);
+
+    opened.window = std::make_unique<EditorWindow> (*opened.editor);
+    ASSERT_TRUE (opened.editor->isShowing());
     EXPECT_EQ (opened.editor->GetAboutPage()->isVisible(), GetParam().about_shown) << "stored " << GetParam().stored;
     EXPECT_FALSE (opened.editor->GetSettingsPage()->isVisible());
     EXPECT_FALSE (opened.editor->GetPresetsPage()->isVisible());
-    EXPECT_EQ (settings_t (nullptr).last_version_run, 2386);
+    EXPECT_EQ (StoredVersion(), 2386);
 }
 
 INSTANTIATE_TEST_SUITE_P (StoredVersions, FirstRun,
                           ::testing::Values (first_run_case_t { 0, true }, first_run_case_t { 2385, true },
                                              first_run_case_t { 2386, false }, first_run_case_t { 9999, false }));
 
-TEST_F (ConstructionTest, FirstStartOfAUserShowsAboutPage)
+TEST_F (ConstructionTest, FirstStartOfAUserShowsAboutPageInTheFirstEditorOnTheScreen)
 {
     SettingsFile().deleteFile();
-    auto opened = Open (false);
+    {
+        // A host asking whether there is an editor builds one and drops it unseen.
+        auto unseen = Open (false);
+    }
+    EXPECT_NE (StoredVersion(), 2386);
+
+    auto opened = Open();
     EXPECT_TRUE (opened.editor->GetAboutPage()->isVisible());
-    EXPECT_EQ (settings_t (nullptr).last_version_run, 2386);
+    EXPECT_EQ (StoredVersion(), 2386);
+
+    // Hidden and shown again, the same editor does not bring the page back once closed.
+    opened.editor->ToggleDialog (opened.editor->GetAboutPage());
+    opened.window->window.setVisible (false);
+    opened.window->window.setVisible (true);
+    Pump (1000, [&] { return opened.editor->isShowing(); });
+    EXPECT_FALSE (opened.editor->GetAboutPage()->isVisible());
 }
 
 TEST_F (ConstructionTest, FrameRateFromSettings)

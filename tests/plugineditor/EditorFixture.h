@@ -1,6 +1,8 @@
 #pragma once
 
 #include "SharedData.h"
+#include "MessageLoop.h"
+#include "Screenshots.h"
 #include "SettingsWriter.h"
 #include "TempFolder.h"
 
@@ -17,21 +19,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace juce
-{
-// JUCE's Linux message loop step; a host's event loop runs it in real life.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
-/** Runs the message loop for `milliseconds`, or until `done` says so. */
-inline void Pump (int milliseconds, const std::function<bool()>& done = {})
-{
-    const auto end = juce::Time::getMillisecondCounter() + juce::uint32 (milliseconds);
-    while ((! done || ! done()) && juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
 
 /** An editor shown the way a host shows one: as the content of a real window on the display. */
 class EditorWindow
@@ -95,13 +82,13 @@ protected:
     /** Writes the settings file: these keys over the test defaults. */
     void WriteSettings (const std::map<std::string, int>& keys)
     {
-        std::map<std::string, int> all { { "update_check", 0 }, { "last_version_run", 2386 } };
-        for (const auto& [key, value] : keys)
-            all[key] = value;
-        ASSERT_TRUE (WriteSettingsFile (user, all));
+        ASSERT_TRUE (WriteTestSettings (user, keys));
     }
 
     juce::File SettingsFile() const { return user.DataFolder().getChildFile ("zelth.xml"); }
+
+    /** "last_version_run" as the settings file holds it; -1 when it holds none. */
+    int StoredVersion() const { return ReadSettingsKey (user, "last_version_run"); }
 
     /** A processor with the error its construction may raise cleared. */
     static std::unique_ptr<ZelthAudioProcessor> MakeProcessor()
@@ -143,22 +130,6 @@ protected:
 
     TempUserFolder user;
 };
-
-/** Where the tests leave pictures for people to look at: build/screenshots. */
-inline juce::File ScreenshotFolder()
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("screenshots");
-    folder.createDirectory();
-    return folder;
-}
-
-inline void SaveScreenshot (const juce::Image& image, const juce::String& name)
-{
-    const auto file = ScreenshotFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 
 /** The pixel at a point of a component as it draws itself. */
 inline juce::Colour PixelOf (juce::Component& component, juce::Point<int> at)

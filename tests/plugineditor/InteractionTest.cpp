@@ -15,7 +15,12 @@
 #include "processor/state/Settings.h"
 #include "processor/update/RemoteStatus.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -233,6 +238,78 @@ TEST (WebPages, OnlyPlainHttpsAddressesOfThisBuildOpen)
         else
             EXPECT_EQ (pages.opened, std::vector<std::string> { c.opened + id }) << c.pattern;
     }
+}
+
+/** The processes whose parent is this one, zombies included, as "pid (name) state". */
+std::vector<std::string> ChildProcesses()
+{
+    std::vector<std::string> children;
+    const auto self = std::to_string (::getpid());
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc", ec))
+    {
+        std::ifstream stat (entry.path() / "stat");
+        std::string line;
+        if (! std::getline (stat, line))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read on after its last ')'.
+        const auto name_end = line.rfind (')');
+        if (name_end == std::string::npos)
+            continue;
+        std::istringstream rest (line.substr (name_end + 1));
+        std::string state, parent;
+        rest >> state >> parent;
+        if (parent == self)
+            children.push_back (line.substr (0, name_end + 1) + " " + state);
+    }
+    return children;
+}
+
+/** The browser programs replaced for the scope. */
+struct BrowserPrograms
+{
+    explicit BrowserPrograms (std::vector<std::string> programs) { set_browser_programs (std::move (programs)); }
+    ~BrowserPrograms() { set_browser_programs ({}); }
+};
+
+TEST_F (InteractionTest, WebPageClicksWithAFailingOpenerLeaveNoChildBehind)
+{
+    // No browser where the first program should be, then an opener that notes the address and fails.
+    TempFolder folder;
+    const auto noted = folder.Get().getChildFile ("opened.txt");
+    const auto opener = folder.Get().getChildFile ("failing-opener");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\necho \"$1\" >> '" + noted.getFullPathName() + "'\nexit 1\n", false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    BrowserPrograms programs ({ folder.Get().getChildFile ("no-browser-here").getFullPathName().toStdString(),
+                                opener.getFullPathName().toStdString() });
+    ASSERT_EQ (ChildProcesses(), std::vector<std::string> {});
+
+    auto opened = Open (true, AtDesignSize);
+    const std::vector<std::string> clicked { "help", "upgrade", "help", "upgrade", "help" };
+    juce::StringArray expected;
+    for (const auto& name : clicked)
+    {
+        expected.add ("https://quillarbor.example/plugins/zelth/" + juce::String (name == "help" ? "help" : "buy") + "/?v=" + build_id);
+        auto* tile = opened.editor->GetTile (name);
+        MovePointerTo (tile->getScreenBounds().getCentre());
+        Pump (1000, [tile] { return tile->isMouseOver(); });
+        ASSERT_TRUE (tile->isMouseOver()) << name;
+        ClickPointer();
+        Pump (100);
+    }
+    MovePointerTo ({ 1910, 1070 });
+
+    // The openers run side by side in the background: their lines come in any order.
+    const auto lines = [&]
+    {
+        auto all = juce::StringArray::fromLines (noted.loadFileAsString().trim());
+        all.sort (false);
+        return all.joinIntoString ("\n").toStdString();
+    };
+    expected.sort (false);
+    Pump (5000, [&] { return lines() == expected.joinIntoString ("\n").toStdString(); });
+    EXPECT_EQ (lines(), expected.joinIntoString ("\n").toStdString()) << "each click reached the second program with its page";
+    EXPECT_EQ (ChildProcesses(), std::vector<std::string> {});
 }
 
 /** The peak of the last of a few blocks of a sine through the processor. */

@@ -3,18 +3,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "XConnection.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "XPointer.h"
 
 void MovePointerTo (juce::Point<int> at)
 {
-    XConnection connection;
-    if (connection.display == nullptr)
-        return;
-    XTestFakeMotionEvent (connection.display, -1, at.x, at.y, CurrentTime);
-    XSync (connection.display, False);
+    FakePointerMotion (at);
+}
+
+void ClickPointer()
+{
+    FakeFirstButton (true);
+    FakeFirstButton (false);
 }
 
 juce::Image CaptureShown (juce::Component& component)

@@ -3,11 +3,14 @@
 #include "processor/update/RemoteStatusFetch.h"
 
 #include "FeedServer.h"
+#include "ResolverStandIn.h"
+#include "Waiting.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -19,9 +22,12 @@ namespace
 {
 using clock_type = std::chrono::steady_clock;
 
-double seconds_since (clock_type::time_point start)
+
+/** Threads of this process, as the system lists them. */
+int thread_count()
 {
-    return std::chrono::duration<double> (clock_type::now() - start).count();
+    const std::filesystem::path tasks ("/proc/self/task");
+    return static_cast<int> (std::distance (std::filesystem::directory_iterator (tasks), std::filesystem::directory_iterator()));
 }
 
 /** Loopback HTTPS servers for the tests of one program run, started once. */
@@ -49,6 +55,27 @@ protected:
     {
         const auto requests = server->Requests();
         return std::find (requests.begin(), requests.end(), entry) != requests.end();
+    }
+
+    /** Starts the shared fetch of `request` as a primary instance does. */
+    static bool StartShared (const remote_fetch_t& request)
+    {
+        return start_remote_status_if_primary (true, true, remote_status_stoppable_task_t (
+            [request] (std::stop_token stop) { return fetch_remote_status_from (request, stop); }));
+    }
+
+    static int PolledKind()
+    {
+        const std::lock_guard lock (remote_status_mutex);
+        return poll_remote_status().kind;
+    }
+
+    /** Closes the last instance: the seconds that releasing the shared fetch took. */
+    static double SecondsToReleaseTheLastInstance()
+    {
+        const auto start = clock_type::now();
+        release_remote_status_if_last (true);
+        return seconds_since (start);
     }
 
     static bool PlainServerWasReached()
@@ -200,8 +227,7 @@ TEST_F (Fetch, LastInstanceReleaseStopsAStalledFetchAtOnce)
     {
         const auto request = Trusted (row.url);
         release_remote_status_if_last (true);
-        ASSERT_TRUE (start_remote_status_if_primary (true, true, remote_status_stoppable_task_t (
-            [request] (std::stop_token stop) { return fetch_remote_status_from (request, stop); })));
+        ASSERT_TRUE (StartShared (request));
 
         if (! row.logged.empty())
         {
@@ -213,19 +239,12 @@ TEST_F (Fetch, LastInstanceReleaseStopsAStalledFetchAtOnce)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (300)); // well inside the connection
         }
-        {
-            const std::lock_guard lock (remote_status_mutex);
-            EXPECT_EQ (poll_remote_status().kind, 1) << row.url; // still stalled
-        }
+        EXPECT_EQ (PolledKind(), 1) << row.url; // still stalled
 
-        const auto start = clock_type::now();
-        release_remote_status_if_last (true);
-        const double released = seconds_since (start);
+        const double released = SecondsToReleaseTheLastInstance();
         EXPECT_LT (released, 0.2) << row.url;
         RecordProperty (row.logged.empty() ? "release_ms_silent" : "release_ms_stall", static_cast<int> (released * 1000.0));
-
-        const std::lock_guard lock (remote_status_mutex);
-        EXPECT_EQ (poll_remote_status().kind, 0) << row.url;
+        EXPECT_EQ (PolledKind(), 0) << row.url;
     }
 }
 
@@ -264,4 +283,46 @@ TEST_F (Fetch, StalledFetchReadsAsFailed)
     auto request = Trusted (server->Https ("/stall"));
     request.total_timeout_ms = 1000;
     EXPECT_EQ (StatusOf (request).kind, 2);
+}
+
+TEST_F (Fetch, LastInstanceReleaseDoesNotWaitForTheNameToResolve)
+{
+    // The product's request and limits for a host whose name the stand-in resolver answers
+    // late, or not at all (an offline machine): closing the last instance must not wait for it.
+    struct row_t
+    {
+        std::string name;
+        bool answers; // late by itself; otherwise only when the test lets it
+    };
+    const std::vector<row_t> rows {
+        { "feed-answers-late.invalid", true },
+        { "feed-never-answers.invalid", false },
+    };
+    for (const auto& row : rows)
+    {
+        if (row.answers)
+            resolver_stand_in::AnswerLate (row.name, std::chrono::seconds (2));
+        else
+            resolver_stand_in::NeverAnswer (row.name);
+
+        auto request = product_feed_request();
+        request.url = "https://" + row.name + "/updates_zelth.xml";
+        release_remote_status_if_last (true);
+        const int threadsBefore = thread_count();
+        ASSERT_TRUE (StartShared (request));
+        ASSERT_TRUE (wait_until ([&] { return resolver_stand_in::LookupsStarted (row.name) == 1; }, 5.0)) << row.name;
+        EXPECT_EQ (PolledKind(), 1) << row.name; // still resolving
+
+        const double released = SecondsToReleaseTheLastInstance();
+        EXPECT_LT (released, 0.2) << row.name;
+        RecordProperty (row.answers ? "release_ms_late_name" : "release_ms_unanswered_name", static_cast<int> (released * 1000.0));
+        EXPECT_EQ (PolledKind(), 0) << row.name;
+
+        // The lookup left behind returns into libcurl once the name answers, and its thread
+        // ends by itself.
+        if (! row.answers)
+            resolver_stand_in::Answer (row.name);
+        EXPECT_TRUE (wait_until ([&] { return resolver_stand_in::LookupsFinished (row.name) == 1; }, 5.0)) << row.name;
+        EXPECT_TRUE (wait_until ([&] { return thread_count() <= threadsBefore; }, 5.0)) << row.name;
+    }
 }

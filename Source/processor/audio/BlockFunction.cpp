@@ -7,13 +7,20 @@
 
 namespace
 {
-/** A quadratic ramp over the whole block: in (from 0) or out (from full level). */
-void fade_block (const juce::dsp::AudioBlock<float>& block, bool fadeIn) noexcept
+/** The part of a quadratic ramp over a whole host block of `total` samples that falls on a
+    slice starting at `start`: in (from 0) or out (from full level). Sample j of the block gets
+    the gain ease_quadratic(j / total), or 1 minus it, as when the block is faded at once. */
+void fade_slice (const juce::dsp::AudioBlock<float>& slice, size_t start, size_t total, bool fadeIn) noexcept
 {
-    if (fadeIn)
-        quillarbor::fade_in_block (block, block.getNumChannels(), block.getNumSamples());
-    else
-        quillarbor::fade_out_block (block, block.getNumChannels(), block.getNumSamples());
+    for (size_t c = 0; c < slice.getNumChannels(); ++c)
+    {
+        float* samples = slice.getChannelPointer (c);
+        for (size_t j = 0; j < slice.getNumSamples(); ++j)
+        {
+            const float g = quillarbor::ease_quadratic (static_cast<float> (start + j) / static_cast<float> (total));
+            samples[j] *= fadeIn ? g : 1.0f - g;
+        }
+    }
 }
 
 constexpr float output_limit = 15.8f;
@@ -69,6 +76,15 @@ smooth_params_t ZelthAudioProcessor::TakeSnapshot() const noexcept
     return s;
 }
 
+size_t ZelthAudioProcessor::SliceLength (size_t blockLength) const noexcept
+{
+    // The prepared block size: the oversampler's and the bypass path's buffers hold that much.
+    // Before any plan the chorus stage sees nothing, and the slices only bound the captures.
+    const auto prepared = cached_quality == 99 ? static_cast<size_t> (bypass_buffers.PrefaultedSamples())
+                                               : static_cast<size_t> (std::max (cached_block_size, 1));
+    return std::min (prepared, std::max<size_t> (blockLength, 1));
+}
+
 void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     if (IsPlaybackStart (getPlayHead(), was_playing) && ! prepared_since_last_block)
@@ -76,7 +92,10 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         // Settings changed on the settings page take effect here. Without a rate from the
         // host there is nothing to plan for yet.
         if (getSampleRate() > 0.0 && getBlockSize() > 0)
+        {
+            const juce::ScopedValueSetter<bool> onAudioThread (prepare_on_audio_thread, true);
             prepareToPlay (getSampleRate(), getBlockSize());
+        }
         ResetDsp();
         snap_request = true;
     }
@@ -102,7 +121,16 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     if (errors.Get() != 0)
     {
         buffer.clear();
+        muted_last_block = true;
         return;
+    }
+    if (muted_last_block)
+    {
+        // The first block after the user cleared an error: the stages still hold what led to
+        // it (a loud burst, say), so they start from silence, as at a playback start.
+        muted_last_block = false;
+        ResetDsp();
+        smoothed = targets;
     }
 
     const int numSamples = buffer.getNumSamples();
@@ -117,53 +145,59 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     const int latency = static_cast<int> (oversampler.getLatencyInSamples());
 
+    // A host block longer than announced is taken in slices of the prepared size: it touches
+    // no more of the buffers than a prepared one (no fresh page on this thread), and gives what
+    // the same audio gives in blocks of that size.
+    const auto total = block.getNumSamples();
+    const auto slice = SliceLength (total);
     if (bypassNow && ! changed)
     {
-        bypass_buffers.ProcessBypassed (buffer, buffer.getNumChannels(), numSamples, latency);
+        bypass_buffers.Delay (block, latency, static_cast<int> (slice));
     }
     else
     {
         const bool reverbAudible = smoothed.reverb_mix > 1e-5f;
         const bool crossFade = changed && BypassBuffers::Fits (block);
-        if (crossFade)
-        {
-            bypass_buffers.Capture (block, latency);
-            if (! bypassNow && reverbAudible)
-                fade_block (block, true);
-        }
-
-        // The oversampler holds buffers for the prepared block size; a longer block from the
-        // host is taken in slices of that size rather than overrunning them.
-        const auto total = block.getNumSamples();
-        // Before any plan the oversampler passes nothing through; a host that prepared with a
-        // block size of 0 got buffers for one sample.
-        const auto capacity = cached_quality == 99 ? total : static_cast<size_t> (std::max (cached_block_size, 1));
-        const auto slice = std::min (capacity, total);
-        size_t start = 0;
-        do
+        for (size_t start = 0; start < total; start += slice)
         {
             auto part = block.getSubBlock (start, std::min (slice, total - start));
+            const auto length = part.getNumSamples();
+            if (crossFade)
+            {
+                bypass_buffers.Capture (part, latency);
+                if (! bypassNow && reverbAudible)
+                    fade_slice (part, start, total, true); // the ramp spans the whole host block
+            }
+            else
+            {
+                bypass_buffers.Follow (part, latency);
+            }
+
             auto up = oversampler_lanes.Up (part);
             ProcessEnsemble (up, out, static_cast<int> (up.getNumSamples()), targets, processingRate);
             oversampler_lanes.Down (part);
-            start += slice;
-        } while (start < total);
-        ProcessReverb (block, out, numSamples, targets, hostRate);
+            ProcessReverb (part, out, static_cast<int> (length), targets, hostRate);
 
-        if (crossFade)
-        {
-            auto dry = bypass_buffers.Captured (static_cast<int> (block.getNumChannels()), numSamples);
-            fade_block (dry, bypassNow);
-            fade_block (block, ! bypassNow);
-            block.add (dry);
+            if (crossFade)
+            {
+                auto dry = bypass_buffers.Captured (static_cast<int> (part.getNumChannels()), static_cast<int> (length));
+                fade_slice (dry, start, total, bypassNow);
+                fade_slice (part, start, total, ! bypassNow);
+                part.add (dry);
+            }
         }
+        // Entering bypass: the stages start clean when it is left again. The dry path's delay
+        // runs on, so the first bypassed block continues the cross-faded one without a gap.
         if (changed && bypassNow)
-            ResetDsp(); // the bypass period starts clean, and leaving it starts from silence
+            ResetStages();
     }
 
     if (settings.automute && ExceedsOutputLimit (block))
         errors.Raise (quillarbor::Errors::output_too_loud);
 
     if (errors.Get() != 0)
+    {
         block.clear();
+        muted_last_block = true;
+    }
 }

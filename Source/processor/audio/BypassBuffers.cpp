@@ -1,6 +1,8 @@
 #include "processor/audio/BypassBuffers.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -27,12 +29,14 @@ BypassBuffers::BypassBuffers()
       scratch (large_channels (large_storage.get(), 1).channels, max_channels, max_block)
 {
     tail.clear();
+    Prefault (0); // before any prepare, steady bypass runs in pieces of this much
 }
 
 void BypassBuffers::Prefault (int blockSize) noexcept
 {
-    // Writing zeros over zeros changes nothing but where the pages are.
-    const int n = std::clamp (blockSize, 0, max_block);
+    // Writing zeros over zeros changes nothing but where the pages are. Never less than two
+    // tails' length: the pieces of steady bypass, at least half of it, then join exactly.
+    const int n = std::clamp (blockSize, 2 * max_latency, max_block);
     if (n <= prefaulted_samples)
         return;
     for (int c = 0; c < max_channels; ++c)
@@ -71,16 +75,38 @@ void BypassBuffers::ProcessBypassed (juce::AudioBuffer<float>& buffer, int chann
     n = std::min (n, buffer.getNumSamples());
     if (channelCount <= 0 || n <= 0)
         return;
-
-    // Equal pieces, each far longer than any latency, so the pieces join exactly.
-    const int pieces = (n + max_block - 1) / max_block;
-    const int pieceLength = (n + pieces - 1) / pieces;
     float* channels[max_channels] {};
+    for (int c = 0; c < channelCount; ++c)
+        channels[c] = buffer.getWritePointer (c);
+    DelayChannels (channels, channelCount, n, latency, prefaulted_samples);
+}
+
+void BypassBuffers::Delay (const juce::dsp::AudioBlock<float>& block, int latency, int longestPiece) noexcept
+{
+    const int channelCount = std::min (static_cast<int> (block.getNumChannels()), max_channels);
+    const int n = static_cast<int> (std::min (block.getNumSamples(), static_cast<size_t> (std::numeric_limits<int>::max())));
+    if (channelCount <= 0 || n <= 0)
+        return;
+    float* channels[max_channels] {};
+    for (int c = 0; c < channelCount; ++c)
+        channels[c] = block.getChannelPointer (static_cast<size_t> (c));
+    DelayChannels (channels, channelCount, n, latency, longestPiece);
+}
+
+void BypassBuffers::DelayChannels (float* const* x, int channelCount, int n, int latency, int longestPiece) noexcept
+{
+    // Equal pieces within the touched part of the scratch buffer. A piece of a longer run is
+    // at least half the longest, which is at least twice the latency, so the pieces join exactly.
+    const int longest = std::clamp (longestPiece, std::min (2 * std::clamp (latency, 1, max_latency), prefaulted_samples),
+                                    prefaulted_samples);
+    const int pieces = (n + longest - 1) / longest;
+    const int pieceLength = (n + pieces - 1) / pieces;
+    float* piece[max_channels] {};
     for (int start = 0; start < n; start += pieceLength)
     {
         for (int c = 0; c < channelCount; ++c)
-            channels[c] = buffer.getWritePointer (c, start);
-        DelayPiece (channels, channelCount, std::min (pieceLength, n - start), latency);
+            piece[c] = x[c] + start;
+        DelayPiece (piece, channelCount, std::min (pieceLength, n - start), latency);
     }
 }
 
@@ -105,6 +131,21 @@ void BypassBuffers::DelayPiece (float* const* x, int channelCount, int n, int la
             juce::FloatVectorOperations::copy (x[c], s, n);
     }
     held_delay = k;
+}
+
+void BypassBuffers::Follow (const juce::dsp::AudioBlock<float>& block, int latency) noexcept
+{
+    const int channelCount = std::min (static_cast<int> (block.getNumChannels()), max_channels);
+    const int n = static_cast<int> (block.getNumSamples());
+    const int l = std::clamp (latency, 0, max_latency);
+    const int fresh = std::min (n, l); // input samples that enter the tail; the rest moves up
+    for (int c = 0; c < channelCount; ++c)
+    {
+        auto* t = tail.getWritePointer (c);
+        std::memmove (t, t + fresh, sizeof (float) * static_cast<size_t> (l - fresh));
+        juce::FloatVectorOperations::copy (t + (l - fresh), block.getChannelPointer (static_cast<size_t> (c)) + (n - fresh), fresh);
+    }
+    held_delay = l;
 }
 
 void BypassBuffers::Capture (const juce::dsp::AudioBlock<float>& block, int latency) noexcept

@@ -1,7 +1,28 @@
 #include "processor/audio/OversamplingPlan.h"
 #include "processor/ZelthAudioProcessor.h"
 
+#include <fmt/format.h>
+
 void ZelthAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    // The host, or the block function at a playback start, must never see an exception from
+    // here: a plan that cannot be made (no memory for its buffers, say) mutes the instance
+    // with a log line instead, and the next prepare plans afresh.
+    try
+    {
+        Plan (sampleRate, maximumExpectedSamplesPerBlock);
+    }
+    catch (const std::exception& e)
+    {
+        AbandonPlan (sampleRate, maximumExpectedSamplesPerBlock, e.what());
+    }
+    catch (...)
+    {
+        AbandonPlan (sampleRate, maximumExpectedSamplesPerBlock, "unknown failure");
+    }
+}
+
+void ZelthAudioProcessor::Plan (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const auto processingRate = static_cast<size_t> (PrepareProcessing (sampleRate, maximumExpectedSamplesPerBlock));
     const auto hostRate = static_cast<size_t> (sampleRate);
@@ -17,6 +38,29 @@ void ZelthAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     // Either rate having changed rebuilds both.
     BuildEnsembles (processingRate);
     BuildReverb (hostRate);
+}
+
+void ZelthAudioProcessor::AbandonPlan (double sampleRate, int blockSize, const char* reason) noexcept
+{
+    ForgetPlan();
+    ensembles.clear(); // a pair half rebuilt passes audio through; the next prepare builds both
+    try
+    {
+        juce::Logger::writeToLog (fmt::format ("Could not prepare for {} Hz and blocks of {} samples: {}",
+                                               static_cast<uint64_t> (sampleRate), blockSize, reason));
+    }
+    catch (...)
+    {
+        // Short of memory even for the line: the error code below still mutes.
+    }
+    try
+    {
+        errors.Raise (quillarbor::Errors::prepare_failed);
+    }
+    catch (...)
+    {
+        // The code is stored before its line is written; only the line can be missing.
+    }
 }
 
 void ZelthAudioProcessor::UseKernelPath (quillarbor::kernel_path_t path) noexcept
@@ -38,7 +82,10 @@ namespace quillarbor
 {
 uint64_t Processor::PrepareProcessing (double sampleRate, int maximumBlockSize)
 {
-    settings.Load(); // a change made on the settings page takes effect here
+    // A change made on the settings page takes effect here. On the audio thread the file is
+    // only read, and only when it changed: a missing key is not written from there.
+    settings.Load (! prepare_on_audio_thread);
+    published_settings.Publish (settings);
 
     const auto hostRate = static_cast<uint64_t> (sampleRate);
     const int quality = isNonRealtime() && settings.render_hq ? 1 : settings.quality;
@@ -54,9 +101,37 @@ uint64_t Processor::PrepareProcessing (double sampleRate, int maximumBlockSize)
     cached_block_size = maximumBlockSize;
     cached_processing_rate = processingRate;
     cached_quality = quality;
+    PublishPlan();
     bypass_buffers.Reset (getLatencySamples());
     bypass_buffers.Prefault (maximumBlockSize);
     prepared_since_last_block = true;
     return processingRate;
+}
+
+void Processor::ForgetPlan() noexcept
+{
+    oversampler_lanes.Unplan();
+    try
+    {
+        oversampler.clearOversamplingStages();
+        oversampler.addDummyOversamplingStage();
+    }
+    catch (...)
+    {
+        // Without any stage it reports no latency and a factor of 1 all the same.
+    }
+    cached_host_rate = 0;
+    cached_block_size = 0;
+    cached_processing_rate = 0;
+    cached_quality = 99;
+    PublishPlan();
+}
+
+void Processor::PublishPlan() noexcept
+{
+    published_plan.host_rate = cached_host_rate;
+    published_plan.processing_rate = cached_processing_rate;
+    published_plan.quality = cached_quality;
+    published_plan.block_size = cached_block_size;
 }
 } // namespace quillarbor

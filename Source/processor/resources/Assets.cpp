@@ -1,14 +1,11 @@
 #include "processor/resources/Assets.h"
 
 #include "processor/resources/DataFolders.h"
+#include "processor/resources/PackImageDecoder.h"
 #include "processor/Errors.h"
 #include "processor/ProductInfo.h"
 
 #include <fmt/format.h>
-
-#if defined(__GLIBC__)
- #include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <future>
@@ -53,7 +50,7 @@ bool belongs_to_group (const juce::String& path, const std::string& prefix, cons
 juce::Image decode_entry (juce::InputStream& stream, const std::string& extension, const juce::Image& placeholder)
 {
     if (extension == "png")
-        return juce::ImageFileFormat::loadFrom (stream);
+        return decode_pack_image (stream);
     return placeholder.createCopy();
 }
 } // namespace
@@ -162,17 +159,4 @@ void load_shared_assets_from (const juce::File& folder, quillarbor::Errors* erro
     const auto pack = folder.getChildFile (fmt::format ("{}.pak", quillarbor::product::word));
     for (int resolution : { 0, 1, 2 })
         quillarbor::shared_assets[resolution].LoadResolution (pack, resolution, errors);
-
-    give_back_decode_memory();
-}
-
-void give_back_decode_memory()
-{
-#if defined(__GLIBC__)
-    // The PNG decoder fills a whole-picture scratch buffer beside each final image, on the
-    // decoding threads. Freed, those buffers stay with the threads' allocator arenas (about
-    // as much again as the pictures), so hand the free pages back to the system once the
-    // sets are complete. It only releases memory nobody holds; the host's heap is untouched.
-    malloc_trim (0);
-#endif
 }

@@ -53,6 +53,3 @@ void load_shared_assets (quillarbor::Errors* errors);
 
 /** The same from a given folder; `load_shared_assets` passes the resources folder. */
 void load_shared_assets_from (const juce::File& folder, quillarbor::Errors* errors);
-
-/** Returns to the system the free memory the decoding left in the allocator's arenas. */
-void give_back_decode_memory();

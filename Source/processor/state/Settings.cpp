@@ -24,19 +24,40 @@ settings_t::settings_t (quillarbor::Errors* errorSlot) : errors (errorSlot)
     Load();
 }
 
-void settings_t::Load()
+settings_t::settings_t (quillarbor::Errors* errorSlot, unloaded_t) noexcept : errors (errorSlot)
 {
+}
+
+void settings_t::Load (bool writeMissingKeys)
+{
+    const bool keysToWrite = writeMissingKeys && keys_left_missing;
+    if (read_stamp.exists && ! keysToWrite && settings_file_stamp_t::Of (read_path) == read_stamp)
+        return;
+
     settings_file_t file (errors);
+    // Taken before the file is read: a save that lands while this reads is seen next time.
+    auto stamp = settings_file_stamp_t::Of (file.Path());
+    bool missing = false;
+    const auto read = [&] (const char* key, int defaultValue)
+    {
+        missing = missing || ! file.UserSettings().containsKey (key);
+        return get_setting_int (file, key, defaultValue, writeMissingKeys);
+    };
     // This order is also the order of the keys in a fresh file.
-    quality = OneOf (get_setting_int (file, "quality", 0), { 1, 2 });
-    scaling = OneOf (get_setting_int (file, "scaling", 0), { 1, 2, 3 });
-    gfx_renderer = OneOf (get_setting_int (file, "gfx_renderer", 0), { 1, 2 });
-    last_version_run = get_setting_int (file, "last_version_run", 0);
-    render_hq = get_setting_int (file, "render_hq", 0) != 0;
-    gfx_reduce = get_setting_int (file, "gfx_reduce", 0) != 0;
-    gfx_60fps = get_setting_int (file, "gfx_60fps", 1) != 0;
-    automute = get_setting_int (file, "automute", 1) != 0;
-    update_check = get_setting_int (file, "update_check", 1) != 0;
+    quality = OneOf (read ("quality", 0), { 1, 2 });
+    scaling = OneOf (read ("scaling", 0), { 1, 2, 3 });
+    gfx_renderer = OneOf (read ("gfx_renderer", 0), { 1, 2 });
+    last_version_run = read ("last_version_run", 0);
+    render_hq = read ("render_hq", 0) != 0;
+    gfx_reduce = read ("gfx_reduce", 0) != 0;
+    gfx_60fps = read ("gfx_60fps", 1) != 0;
+    automute = read ("automute", 1) != 0;
+    update_check = read ("update_check", 1) != 0;
+    if (file.Wrote())
+        stamp = settings_file_stamp_t::Of (file.Path()); // the missing keys this load saved
+    read_path = file.Path();
+    read_stamp = stamp;
+    keys_left_missing = missing && ! writeMissingKeys;
 }
 
 void settings_set_quality (quillarbor::Errors* const& errors, int value) { SetOne (errors, "quality", value); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/state/SettingsFileStamp.h"
+
 namespace quillarbor
 {
 class Errors;
@@ -22,10 +24,26 @@ struct settings_t
     bool update_check = true; ///< update and news check
     quillarbor::Errors* errors = nullptr; ///< the instance's error slot, not owned
 
+    /** The file as it was when this record last read it (nothing before the first read), and
+        whether that read left keys missing that it was not allowed to write. */
+    juce::File read_path;
+    settings_file_stamp_t read_stamp;
+    bool keys_left_missing = false;
+
     explicit settings_t (quillarbor::Errors* errorSlot);
 
-    /** Re-reads all nine keys from the settings file. */
-    void Load();
+    struct unloaded_t {};
+    static constexpr unloaded_t unloaded {};
+
+    /** The values before loading, nothing read: for a copy filled from elsewhere. */
+    settings_t (quillarbor::Errors* errorSlot, unloaded_t) noexcept;
+
+    /** Re-reads all nine keys from the settings file, unless the file is the very one this
+        record read last (same file, size and modification time): then only that look is taken.
+        With `writeMissingKeys` false the file is left as it is: a missing key reads as its
+        default without being written (for a load on the audio thread); the next load that may
+        write reads the file again and writes them. */
+    void Load (bool writeMissingKeys = true);
 };
 
 /** Each setter writes one key to the settings file and saves at once. No range check:

@@ -22,7 +22,9 @@ juce::PropertiesFile::Options settings_file_t::MakeOptions (const juce::File& us
 
 settings_file_t::settings_file_t (quillarbor::Errors* errors)
 {
-    properties.setStorageParameters (MakeOptions (user_data_folder (errors)));
+    const auto options = MakeOptions (user_data_folder (errors));
+    path = options.getDefaultFile();
+    properties.setStorageParameters (options);
 }
 
 settings_file_t::~settings_file_t()
@@ -39,17 +41,15 @@ bool settings_file_t::SetInt (const std::string& key, int value)
 {
     auto& file = UserSettings();
     file.setValue (juce::String (key), value);
+    wrote = true;
     return file.saveIfNeeded();
 }
 
-int get_setting_int (settings_file_t& handle, const std::string& key, int defaultValue)
+int get_setting_int (settings_file_t& handle, const std::string& key, int defaultValue, bool writeMissing)
 {
     auto& file = handle.UserSettings();
     const juce::String name (key);
-    if (! file.containsKey (name))
-    {
-        file.setValue (name, defaultValue);
-        file.saveIfNeeded();
-    }
+    if (writeMissing && ! file.containsKey (name))
+        handle.SetInt (key, defaultValue);
     return file.getIntValue (name, defaultValue);
 }

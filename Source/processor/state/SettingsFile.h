@@ -26,13 +26,22 @@ public:
 
     juce::PropertiesFile& UserSettings();
 
+    /** Where the file lies; known before the file is first read. */
+    const juce::File& Path() const noexcept { return path; }
+
+    /** True once this handle has set a key. */
+    bool Wrote() const noexcept { return wrote; }
+
     static juce::PropertiesFile::Options MakeOptions (const juce::File& userDataFolder);
 
 private:
     juce::ApplicationProperties properties;
+    juce::File path;
+    bool wrote = false;
 
     JUCE_DECLARE_NON_COPYABLE (settings_file_t)
 };
 
-/** Reads one integer key; a missing key is first written with the default and saved. */
-int get_setting_int (settings_file_t& file, const std::string& key, int defaultValue);
+/** Reads one integer key; a missing key is first written with the default and saved, unless
+    `writeMissing` is false: then it only reads as the default. */
+int get_setting_int (settings_file_t& file, const std::string& key, int defaultValue, bool writeMissing = true);

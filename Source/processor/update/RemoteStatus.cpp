@@ -28,6 +28,21 @@ void drop_shared_fetch()
     remote_status_slot = {};
 }
 
+/** A host may unload the module while a fetch still runs (e.g. with instances it never
+    destroyed). The handle's destructor would then join the fetch's thread, waiting for the
+    request to end: stop it first. Defined after the handle and its stop source, so it is
+    destroyed before them. */
+struct stop_fetch_at_unload_t
+{
+    stop_fetch_at_unload_t() noexcept {}
+    ~stop_fetch_at_unload_t()
+    {
+        const std::lock_guard lock (remote_status_mutex);
+        drop_shared_fetch();
+    }
+};
+stop_fetch_at_unload_t stop_fetch_at_unload;
+
 /** A decimal number read the way atol reads it (blanks, a sign, leading digits),
     reduced modulo 256 digit by digit so that no length of digits overflows.
     Returns -1 for a negative number. */
@@ -255,6 +270,6 @@ namespace quillarbor
 {
 remote_status_t Processor::GetRemoteStatus()
 {
-    return ask_remote_status (remote_status, settings.update_check);
+    return ask_remote_status (remote_status, published_settings.UpdateCheck());
 }
 } // namespace quillarbor

@@ -1,12 +1,12 @@
 #include "processor/update/RemoteStatusFetch.h"
 
 #include "processor/ProductInfo.h"
+#include "processor/update/CurlLibraryPin.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <memory>
-#include <mutex>
 
 // libcurl directly rather than juce::URL: JUCE's web streams cannot restrict the
 // protocols of redirects, bound the total time or the answer's size, or take a
@@ -37,10 +37,12 @@ size_t collect_answer (char* data, size_t size, size_t count, void* userData) no
     return bytes;
 }
 
-void init_curl_once()
+/** Whether transfers may run: libcurl is set up and stays mapped while a resolver thread
+    that a stopped transfer left behind can still run its code. */
+bool curl_ready()
 {
-    static std::once_flag once;
-    std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
+    static const bool ready = curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK && keep_curl_loaded();
+    return ready;
 }
 
 using curl_handle_t = std::unique_ptr<CURL, decltype (&curl_easy_cleanup)>;
@@ -107,6 +109,10 @@ bool configure (CURL* curl, const remote_fetch_t& request, answer_sink_t& sink, 
            && set (CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t> (request.max_answer_bytes))
            && set (CURLOPT_FAILONERROR, 1L)
            && set (CURLOPT_NOSIGNAL, 1L)
+           // A stop must not wait for the name to resolve (the system's resolver may take
+           // tens of seconds, or never answer offline): removing the transfer leaves
+           // libcurl's resolver thread to end by itself.
+           && set (CURLOPT_QUICK_EXIT, 1L)
            && set (CURLOPT_HTTPGET, 1L)
            && set (CURLOPT_USERAGENT, userAgent.c_str())
            && set (CURLOPT_WRITEFUNCTION, &collect_answer)
@@ -142,7 +148,8 @@ std::string download_feed_text (const remote_fetch_t& request, std::stop_token s
     if (! std::string_view (request.url).starts_with ("https://") || request.max_answer_bytes == 0)
         return {};
 
-    init_curl_once();
+    if (! curl_ready())
+        return {};
     const curl_handle_t curl (curl_easy_init(), &curl_easy_cleanup);
     if (curl == nullptr)
         return {};

@@ -43,7 +43,8 @@ remote_fetch_t product_feed_request();
 
 /** Downloads the answer as text; any failure (refused address, connection, certificate,
     HTTP status outside 2xx, time limit, size limit) gives an empty text. A stop requested
-    through `stop` ends the transfer within a few tens of milliseconds, also with an empty text. */
+    through `stop` ends the transfer within a few tens of milliseconds, also with an empty text,
+    also while the host name is still resolving. */
 std::string download_feed_text (const remote_fetch_t& request, std::stop_token stop = {});
 
 /** The task body: downloads the product's feed and parses it. */

@@ -1,0 +1,320 @@
+#include "SdkHost.h"
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+
+#include "XPointer.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace sdk_host
+{
+using namespace Steinberg;
+
+namespace
+{
+bool Is (const TUID asked, const TUID iid)
+{
+    return FUnknownPrivate::iidEqual (asked, iid);
+}
+
+tresult Answer (void* self, void** object)
+{
+    *object = self;
+    return kResultOk;
+}
+
+tresult NoInterface (void** object)
+{
+    *object = nullptr;
+    return kNoInterface;
+}
+
+/** What the plug-in learns of the host: a name, and no objects of its making. */
+class HostApplication : public Vst::IHostApplication
+{
+public:
+    tresult PLUGIN_API getName (Vst::String128 name) override
+    {
+        const char16_t text[] = u"zelth sdk test host";
+        std::memcpy (name, text, sizeof (text));
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API createInstance (TUID, TUID, void** object) override { return NoInterface (object); }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+    {
+        if (Is (iid, FUnknown_iid) || Is (iid, Vst::IHostApplication_iid))
+            return Answer (static_cast<Vst::IHostApplication*> (this), object);
+        return NoInterface (object);
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+HostApplication host_application;
+
+template <typename Interface>
+Interface* Query (FUnknown* object, const TUID iid)
+{
+    Interface* result = nullptr;
+    if (object != nullptr && object->queryInterface (iid, reinterpret_cast<void**> (&result)) != kResultOk)
+        result = nullptr;
+    return result;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+tresult PLUGIN_API RunLoop::registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd)
+{
+    if (handler == nullptr)
+        return kInvalidArgument;
+    watches.push_back ({ handler, fd });
+    return kResultTrue;
+}
+
+tresult PLUGIN_API RunLoop::unregisterEventHandler (Linux::IEventHandler* handler)
+{
+    std::erase_if (watches, [handler] (const watch_t& w) { return w.handler == handler; });
+    return kResultTrue;
+}
+
+tresult PLUGIN_API RunLoop::registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds)
+{
+    if (handler == nullptr || milliseconds == 0)
+        return kInvalidArgument;
+    timers.push_back ({ handler, (int) milliseconds, juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds });
+    return kResultTrue;
+}
+
+tresult PLUGIN_API RunLoop::unregisterTimer (Linux::ITimerHandler* handler)
+{
+    std::erase_if (timers, [handler] (const timer_t& t) { return t.handler == handler; });
+    return kResultTrue;
+}
+
+tresult PLUGIN_API RunLoop::queryInterface (const TUID iid, void** object)
+{
+    if (Is (iid, FUnknown_iid) || Is (iid, Linux::IRunLoop_iid))
+        return Answer (static_cast<Linux::IRunLoop*> (this), object);
+    return NoInterface (object);
+}
+
+void RunLoop::Run (int milliseconds, const std::function<bool()>& done)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while ((! done || ! done()) && juce::Time::getMillisecondCounter() < end)
+    {
+        std::vector<pollfd> descriptors;
+        for (const auto& w : watches)
+            descriptors.push_back ({ w.fd, POLLIN, 0 });
+        poll (descriptors.data(), descriptors.size(), 2);
+
+        // A handler may register or unregister handlers while it runs: call only those still there.
+        const auto ready = watches;
+        for (size_t i = 0; i < descriptors.size(); ++i)
+        {
+            if ((descriptors[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                continue;
+            const auto still = std::find_if (watches.begin(), watches.end(), [&] (const watch_t& w)
+                                             { return w.handler == ready[i].handler && w.fd == ready[i].fd; });
+            if (still != watches.end())
+                still->handler->onFDIsSet (ready[i].fd);
+        }
+
+        const auto now = juce::Time::getMillisecondCounter();
+        const auto due_timers = timers;
+        for (const auto& t : due_timers)
+        {
+            auto still = std::find_if (timers.begin(), timers.end(), [&] (const timer_t& x) { return x.handler == t.handler; });
+            if (still == timers.end() || now < still->due)
+                continue;
+            still->due = now + (juce::uint32) still->interval;
+            t.handler->onTimer();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Instance::Instance (Vst3Module& module)
+{
+    auto* factory = module.factory;
+    if (factory == nullptr)
+        return;
+
+    for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
+    {
+        PClassInfo info {};
+        if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            factory->createInstance (info.cid, Vst::IComponent_iid, reinterpret_cast<void**> (&component));
+    }
+    if (component == nullptr || component->initialize (&host_application) != kResultOk)
+        return;
+
+    TUID controller_id {};
+    if (component->getControllerClassId (controller_id) != kResultOk
+        || factory->createInstance (controller_id, Vst::IEditController_iid, reinterpret_cast<void**> (&controller)) != kResultOk
+        || controller == nullptr)
+        return;
+    if (controller->initialize (&host_application) != kResultOk)
+    {
+        controller->release();
+        controller = nullptr;
+        return;
+    }
+
+    // Directly, as most hosts do: no proxies between the two.
+    auto* component_point = Query<Vst::IConnectionPoint> (component, Vst::IConnectionPoint_iid);
+    auto* controller_point = Query<Vst::IConnectionPoint> (controller, Vst::IConnectionPoint_iid);
+    if (component_point != nullptr && controller_point != nullptr)
+    {
+        component_point->connect (controller_point);
+        controller_point->connect (component_point);
+        connected = true;
+    }
+    if (component_point != nullptr)
+        component_point->release();
+    if (controller_point != nullptr)
+        controller_point->release();
+
+    controller->setComponentHandler (this);
+}
+
+Instance::~Instance()
+{
+    if (connected)
+    {
+        auto* component_point = Query<Vst::IConnectionPoint> (component, Vst::IConnectionPoint_iid);
+        auto* controller_point = Query<Vst::IConnectionPoint> (controller, Vst::IConnectionPoint_iid);
+        component_point->disconnect (controller_point);
+        controller_point->disconnect (component_point);
+        component_point->release();
+        controller_point->release();
+    }
+    if (controller != nullptr)
+    {
+        controller->setComponentHandler (nullptr);
+        controller->terminate();
+        controller->release();
+    }
+    if (component != nullptr)
+    {
+        component->terminate();
+        component->release();
+    }
+}
+
+Vst::ParamID Instance::ParameterId (const std::string& title) const
+{
+    for (int32 i = 0; controller != nullptr && i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        if (controller->getParameterInfo (i, info) != kResultOk)
+            continue;
+        const auto name = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)));
+        if (name.toStdString() == title)
+            return info.id;
+    }
+    return Vst::kNoParamId;
+}
+
+bool Instance::Edited (Vst::ParamID id, double value) const
+{
+    return std::any_of (edits.begin(), edits.end(), [&] (const edit_t& e) { return e.id == id && e.value == value; });
+}
+
+tresult PLUGIN_API Instance::performEdit (Vst::ParamID id, Vst::ParamValue value)
+{
+    edits.push_back ({ id, value });
+    return kResultOk;
+}
+
+tresult PLUGIN_API Instance::queryInterface (const TUID iid, void** object)
+{
+    if (Is (iid, FUnknown_iid) || Is (iid, Vst::IComponentHandler_iid))
+        return Answer (static_cast<Vst::IComponentHandler*> (this), object);
+    return NoInterface (object);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+View::View (Instance& instance, RunLoop& loop, XConnection& connection, juce::Point<int> at)
+    : run_loop (loop), display (connection.display), area (at.x, at.y, 100, 100)
+{
+    if (display == nullptr || ! instance.Valid())
+        return;
+
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel (display, DefaultScreen (display));
+    window = XCreateWindow (display, DefaultRootWindow (display), at.x, at.y, 100, 100, 0, CopyFromParent, InputOutput,
+                            CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised (display, window);
+    XSync (display, False);
+
+    view = instance.Controller()->createView (Vst::ViewType::kEditor);
+    if (view == nullptr || view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)
+        return;
+    view->setFrame (this);
+    ViewRect size {};
+    if (view->getSize (&size) == kResultOk)
+        resizeView (nullptr, &size);
+    attached = view->attached (reinterpret_cast<void*> (window), kPlatformTypeX11EmbedWindowID) == kResultTrue;
+    XSync (display, False);
+}
+
+View::~View()
+{
+    if (view != nullptr)
+    {
+        if (attached)
+            view->removed();
+        view->setFrame (nullptr);
+        view->release();
+    }
+    if (window != 0)
+    {
+        XDestroyWindow (display, window);
+        XSync (display, False);
+    }
+}
+
+tresult PLUGIN_API View::resizeView (IPlugView* resized, ViewRect* newSize)
+{
+    if (newSize == nullptr || newSize->getWidth() <= 0 || newSize->getHeight() <= 0)
+        return kInvalidArgument;
+    area.setSize (newSize->getWidth(), newSize->getHeight());
+    XResizeWindow (display, window, (unsigned int) area.getWidth(), (unsigned int) area.getHeight());
+    XSync (display, False);
+    if (resized != nullptr)
+        resized->onSize (newSize);
+    return kResultTrue;
+}
+
+tresult PLUGIN_API View::queryInterface (const TUID iid, void** object)
+{
+    if (Is (iid, FUnknown_iid) || Is (iid, IPlugFrame_iid))
+        return Answer (static_cast<IPlugFrame*> (this), object);
+    // Every view gets the same run loop, as DAWs hand it out.
+    if (Is (iid, Linux::IRunLoop_iid))
+        return Answer (static_cast<Linux::IRunLoop*> (&run_loop), object);
+    return NoInterface (object);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void ClickAt (juce::Point<int> at, RunLoop& loop)
+{
+    FakePointerMotion (at);
+    loop.Run (100);
+    FakeFirstButton (true);
+    loop.Run (50);
+    FakeFirstButton (false);
+}
+} // namespace sdk_host
