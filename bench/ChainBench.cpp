@@ -9,9 +9,12 @@
 #include <juce_core/juce_core.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -76,6 +79,14 @@ public:
         // measured blocks run at full mix, grit and reverb.
         for (size_t n = 0; n < 2 * kHostRate; n += kChainBlock)
             RunBlock();
+
+        // What the chorus is given in the chain: the upsampled block.
+        buffer.copyFrom (0, 0, left.data(), kChainBlock);
+        buffer.copyFrom (1, 0, right.data(), kChainBlock);
+        juce::dsp::AudioBlock<float> block (buffer);
+        up = oversampler->Up (block);
+        for (size_t ch = 0; ch < 2; ++ch)
+            chorus_input[ch].assign (up.getChannelPointer (ch), up.getChannelPointer (ch) + up.getNumSamples());
     }
 
     void RunBlock()
@@ -83,11 +94,47 @@ public:
         buffer.copyFrom (0, 0, left.data(), kChainBlock);
         buffer.copyFrom (1, 0, right.data(), kChainBlock);
         juce::dsp::AudioBlock<float> block (buffer);
-        auto up = oversampler->Up (block);
+        up = oversampler->Up (block);
         processor->ProcessEnsemble (up, 2, static_cast<int> (up.getNumSamples()), targets, kChorusRate);
         oversampler->Down (block);
         processor->ProcessReverb (block, 2, kChainBlock, targets, kHostRate);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    /** The chain's stages one at a time, each on what it would be given in the chain. */
+    enum class Stage
+    {
+        up,
+        chorus,
+        down,
+        reverb,
+    };
+
+    void RunStage (Stage stage)
+    {
+        juce::dsp::AudioBlock<float> block (buffer);
+        switch (stage)
+        {
+            case Stage::up:
+                up = oversampler->Up (block);
+                break;
+            case Stage::chorus:
+                // In place: each run starts again from the same upsampled input.
+                for (size_t ch = 0; ch < 2; ++ch)
+                    std::copy_n (chorus_input[ch].data(), up.getNumSamples(), up.getChannelPointer (ch));
+                processor->ProcessEnsemble (up, 2, static_cast<int> (up.getNumSamples()), targets, kChorusRate);
+                break;
+            case Stage::down:
+                oversampler->Down (block);
+                break;
+            case Stage::reverb:
+                buffer.copyFrom (0, 0, left.data(), kChainBlock);
+                buffer.copyFrom (1, 0, right.data(), kChainBlock);
+                processor->ProcessReverb (block, 2, kChainBlock, targets, kHostRate);
+                break;
+        }
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::DoNotOptimize (up.getChannelPointer (0));
     }
 
 private:
@@ -98,6 +145,8 @@ private:
     std::vector<float> left = std::vector<float> (kChainBlock);
     std::vector<float> right = std::vector<float> (kChainBlock);
     juce::AudioBuffer<float> buffer { 2, kChainBlock };
+    juce::dsp::AudioBlock<float> up;
+    std::array<std::vector<float>, 2> chorus_input;
 };
 
 /** The measured blocks only, apart from the warm-up, so that an instruction count can be
@@ -126,6 +175,28 @@ static void BM_Chain (benchmark::State& state)
 BENCHMARK (BM_Chain)->ArgName ("avx2")->Arg (1)->Arg (0);
 // The same with a fixed number of blocks, for repeatable instruction counts.
 BENCHMARK (BM_Chain)->Name ("BM_ChainFixedWork")->ArgName ("avx2")->Arg (1)->Arg (0)->Iterations (100);
+
+/** One stage of the chain at a time, per 48 kHz frame, for finding where the chain's time goes.
+    Arguments: "stage" 0 upsampling, 1 chorus (both ensembles at 96 kHz), 2 downsampling,
+    3 reverb; "avx2" as above. The input stays that of the last whole block (a stage run
+    again on its own output keeps its level: the filters' states move on as in the chain). */
+static void BM_ChainStage (benchmark::State& state)
+{
+    const auto path = state.range (1) != 0 ? quillarbor::kernel_path_t::avx2 : quillarbor::kernel_path_t::sse2;
+    if (! quillarbor::kernel_path_available (path))
+    {
+        state.SkipWithError ("this processor has no AVX2");
+        return;
+    }
+    static constexpr const char* names[] { "upsampling", "chorus", "downsampling", "reverb" };
+    const auto stage = static_cast<ChainRig::Stage> (state.range (0));
+    ChainRig rig (path);
+    for (auto _ : state)
+        rig.RunStage (stage);
+    ReportRealtime (state, kChainBlock, static_cast<double> (kHostRate));
+    state.SetLabel (std::string (names[state.range (0)]) + ", " + quillarbor::kernel_path_name (path));
+}
+BENCHMARK (BM_ChainStage)->ArgNames ({ "stage", "avx2" })->ArgsProduct ({ { 0, 1, 2, 3 }, { 1, 0 } });
 
 // The oversampling filters alone (up and down, no processing between), for reading the
 // chain's figure.

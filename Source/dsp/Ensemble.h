@@ -120,6 +120,9 @@ private:
     static void ProcessProductPair (Ensemble& first, Ensemble& second, const ensemble_pair_frames_t& frames, int numFrames) noexcept;
     /** The same, built for AVX2. */
     static void ProcessProductPairWide (Ensemble& first, Ensemble& second, const ensemble_pair_frames_t& frames, int numFrames) noexcept;
+    /** Their body; the AVX2 one steps each model's modulators in one register. */
+    template <bool wide>
+    static void ProcessProductPairWith (Ensemble& first, Ensemble& second, const ensemble_pair_frames_t& frames, int numFrames) noexcept;
     /** The block form of any frame kernel, one frame at a time. */
     template <Kernel frameKernel>
     void ProcessFrames (const ensemble_frames_t& frames, int numFrames) noexcept;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace quillarbor
 {
@@ -223,10 +224,16 @@ constexpr bool heads_move_forward()
 // The same code built a second time for AVX2, everything it calls in this file inlined into it.
 QUILLARBOR_WIDE_TARGET [[gnu::flatten]] void Ensemble::ProcessProductPairWide (Ensemble& e0, Ensemble& e1, const ensemble_pair_frames_t& frames, int numFrames) noexcept
 {
-    ProcessProductPair (e0, e1, frames, numFrames);
+    ProcessProductPairWith<true> (e0, e1, frames, numFrames);
 }
 
 void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pair_frames_t& frames, int numFrames) noexcept
+{
+    ProcessProductPairWith<false> (e0, e1, frames, numFrames);
+}
+
+template <bool wide>
+void Ensemble::ProcessProductPairWith (Ensemble& e0, Ensemble& e1, const ensemble_pair_frames_t& frames, int numFrames) noexcept
 {
     constexpr EnsembleRecipe recipe0 = ensemble_recipes[0];
     constexpr EnsembleRecipe recipe1 = ensemble_recipes[3];
@@ -237,10 +244,21 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
                         || recipe0.modulators[2].sine_depth > 0.0 || recipe0.modulators[3].sine_depth > 0.0;
 
     simd::modulator_pair mod0a, mod0b, mod1a, mod1b;
-    mod0a.Load (e0.modulators[0], &e0.modulators[1]);
-    mod0b.Load (e0.modulators[2], &e0.modulators[3]);
-    mod1a.Load (e1.modulators[0], &e1.modulators[1]);
-    mod1b.Load (e1.modulators[2], nullptr);
+#if QUILLARBOR_HAS_WIDE_TARGET
+    simd::modulator_quad mods0, mods1;
+    if constexpr (wide)
+    {
+        mods0.Load (e0.modulators.data(), 4);
+        mods1.Load (e1.modulators.data(), 3);
+    }
+    else
+#endif
+    {
+        mod0a.Load (e0.modulators[0], &e0.modulators[1]);
+        mod0b.Load (e0.modulators[2], &e0.modulators[3]);
+        mod1a.Load (e1.modulators[0], &e1.modulators[1]);
+        mod1b.Load (e1.modulators[2], nullptr);
+    }
     shared_heads<4> heads0;
     shared_heads<3> heads1;
     heads0.Load (e0.delay_lines.data());
@@ -264,21 +282,25 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
     __m128 o = _mm_setzero_ps(), gain = _mm_setzero_ps();
 
     constexpr int chunk = 64;
+    alignas (16) float speeds0[chunk][4], speeds1[chunk][4];
     alignas (16) float reads0[chunk][4], reads1[chunk][4];
+    // The wet pairs of the chunk after the two frames before it (chain A's first sections'
+    // input history), and what the second and third steps output.
+    alignas (16) float wets[chunk + 2][4];
+    alignas (16) float outs2[chunk][4], outs3[chunk][4];
     float inL0[chunk], inR0[chunk], inL1[chunk], inR1[chunk], inM1[chunk];
     const float* const rows0[4] { inL0, inL0, inR0, inR0 };
     const float* const rows1[3] { inL1, inR1, inM1 };
     // Model 3's lane 3 has no line.
     const __m128i used1 = _mm_setr_epi32 (-1, -1, -1, 0);
 
-    const auto nextSpeeds0 = [&]() noexcept
-    {
-        return _mm_movelh_ps (_mm_cvtpd_ps (mod0a.template Next<sine0>()), _mm_cvtpd_ps (mod0b.template Next<sine0>()));
-    };
-    const auto nextSpeeds1 = [&]() noexcept
-    {
-        return _mm_movelh_ps (_mm_cvtpd_ps (mod1a.template Next<true>()), _mm_cvtpd_ps (mod1b.template Next<true>()));
-    };
+    // The sections' histories live in registers across the frames. A section fed by another
+    // holds that one's outputs as its inputs, so its input history is the other's output
+    // history: step 2's inputs are step 1's outputs, step 3's are step 2's outputs in lanes
+    // 0-1 beside step 1's in lanes 2-3. Step 1's input history is the wet row.
+    __m128 y1a = step1.y1, y2a = step1.y2, y1b = step2.y1, y2b = step2.y2, y1c = step3.y1, y2c = step3.y2;
+    _mm_store_ps (wets[0], step1.x2);
+    _mm_store_ps (wets[1], step1.x1);
 
     for (int done = 0; done < numFrames; done += chunk)
     {
@@ -326,23 +348,62 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
             inM1[k] = (l1 + r1) * 0.5f;
         }
 
+        // The read speeds of every frame, one model at a time: they do not depend on the
+        // signal, and each pass keeps its few phases in registers.
+        // Each pass runs with the phases unwrapped (each step then waits only for an addition)
+        // and again with them wrapped in the rare chunk where a phase reaches its wrap point.
+#if QUILLARBOR_HAS_WIDE_TARGET
+        if constexpr (wide)
+        {
+            const auto fill = [count] (simd::modulator_quad& mods, auto withSine, float (*speeds)[4]) noexcept
+            {
+                const auto start = mods;
+                for (int f = 0; f < count; ++f)
+                    _mm_store_ps (speeds[f], mods.template Next<decltype (withSine)::value, false>());
+                if (mods.Unwrapped())
+                    return;
+                mods = start;
+                for (int f = 0; f < count; ++f)
+                    _mm_store_ps (speeds[f], mods.template Next<decltype (withSine)::value>());
+            };
+            fill (mods0, std::bool_constant<sine0>(), speeds0);
+            fill (mods1, std::true_type(), speeds1);
+        }
+        else
+#endif
+        {
+            const auto fill = [count] (simd::modulator_pair& a, simd::modulator_pair& b, auto withSine, float (*speeds)[4]) noexcept
+            {
+                constexpr bool sine = decltype (withSine)::value;
+                const auto startA = a, startB = b;
+                for (int f = 0; f < count; ++f)
+                    _mm_store_ps (speeds[f], _mm_movelh_ps (_mm_cvtpd_ps (a.template Next<sine, false>()), _mm_cvtpd_ps (b.template Next<sine, false>())));
+                if (a.Unwrapped() && b.Unwrapped())
+                    return;
+                a = startA;
+                b = startB;
+                for (int f = 0; f < count; ++f)
+                    _mm_store_ps (speeds[f], _mm_movelh_ps (_mm_cvtpd_ps (a.template Next<sine>()), _mm_cvtpd_ps (b.template Next<sine>())));
+            };
+            fill (mod0a, mod0b, std::bool_constant<sine0>(), speeds0);
+            fill (mod1a, mod1b, std::true_type(), speeds1);
+        }
+
         // The reads of every frame. They are the frame path's reads as long as no slot they
         // touch is written in this chunk: each head then stays at least a chunk behind the
         // write head and short of it. Heads only move forward and by less than a line in a
         // chunk, so checking the first and last frames' reads covers the frames between.
-        const auto startMod0a = mod0a, startMod0b = mod0b, startMod1a = mod1a, startMod1b = mod1b;
         const auto startHeads0 = heads0;
         const auto startHeads1 = heads1;
         __m128i first0 {}, first1 {}, last0 {}, last1 {};
-        for (k = 0; k < count; ++k)
+        _mm_store_ps (reads0[0], heads0.AdvanceAndRead (_mm_load_ps (speeds0[0]), first0));
+        _mm_store_ps (reads1[0], heads1.AdvanceAndRead (_mm_load_ps (speeds1[0]), first1));
+        last0 = first0;
+        last1 = first1;
+        for (k = 1; k < count; ++k)
         {
-            _mm_store_ps (reads0[k], heads0.AdvanceAndRead (nextSpeeds0(), last0));
-            _mm_store_ps (reads1[k], heads1.AdvanceAndRead (nextSpeeds1(), last1));
-            if (k == 0)
-            {
-                first0 = last0;
-                first1 = last1;
-            }
+            _mm_store_ps (reads0[k], heads0.AdvanceAndRead (_mm_load_ps (speeds0[k]), last0));
+            _mm_store_ps (reads1[k], heads1.AdvanceAndRead (_mm_load_ps (speeds1[k]), last1));
         }
         const auto clashes = [count] (const auto& heads, __m128i firstRead, __m128i lastRead) noexcept
         {
@@ -363,18 +424,14 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
         }
         else
         {
-            // Frame by frame from the same start: read, then write.
-            mod0a = startMod0a;
-            mod0b = startMod0b;
-            mod1a = startMod1a;
-            mod1b = startMod1b;
+            // Frame by frame from the same start: read, then write (the speeds stay).
             heads0 = startHeads0;
             heads1 = startHeads1;
             __m128i unused;
             for (k = 0; k < count; ++k)
             {
-                _mm_store_ps (reads0[k], heads0.AdvanceAndRead (nextSpeeds0(), unused));
-                _mm_store_ps (reads1[k], heads1.AdvanceAndRead (nextSpeeds1(), unused));
+                _mm_store_ps (reads0[k], heads0.AdvanceAndRead (_mm_load_ps (speeds0[k]), unused));
+                _mm_store_ps (reads1[k], heads1.AdvanceAndRead (_mm_load_ps (speeds1[k]), unused));
                 const float in0[4] { inL0[k], inL0[k], inR0[k], inR0[k] };
                 const float in1[3] { inL1[k], inR1[k], inM1[k] };
                 heads0.WriteFrame (in0);
@@ -382,12 +439,10 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
             }
         }
 
-        // The wet pairs, the sections and the tone blend, frame by frame.
+        // The wet pairs: model 0 in lanes 0-1, model 3 in lanes 2-3.
         const __m128 fifth = _mm_set1_ps (0.2f);
         const __m128 half = _mm_set1_ps (0.5f);
         const __m128 negateLane1 = _mm_castsi128_ps (_mm_setr_epi32 (0, static_cast<int32_t> (0x80000000u), 0, 0));
-        const __m128 two = _mm_set1_ps (2.0f);
-        float* out = frames.outputs + 4 * done;
         for (k = 0; k < count; ++k)
         {
             // Model 0: d0 + d1 and d2 + d3.
@@ -398,11 +453,35 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
             const __m128 crossed = _mm_add_ps (e, _mm_mul_ps (fifth, _mm_sub_ps (_mm_shuffle_ps (e, e, _MM_SHUFFLE (3, 2, 0, 1)), e)));
             const __m128 centre = _mm_mul_ps (half, _mm_shuffle_ps (e, e, _MM_SHUFFLE (2, 2, 2, 2)));
             const __m128 wet1 = _mm_add_ps (crossed, _mm_xor_ps (centre, negateLane1));
-            const __m128 wet = _mm_movelh_ps (_mm_shuffle_ps (sums, sums, _MM_SHUFFLE (2, 0, 2, 0)), wet1);
+            _mm_store_ps (wets[k + 2], _mm_movelh_ps (_mm_shuffle_ps (sums, sums, _MM_SHUFFLE (2, 0, 2, 0)), wet1));
+        }
 
-            const __m128 s1 = step1.Step (wet);
-            const __m128 s2 = step2.Step (s1);
-            const __m128 s3 = step3.Step (_mm_shuffle_ps (s2, s1, _MM_SHUFFLE (3, 2, 1, 0)));
+        // The sections, frame by frame: only their own recursions carry over from frame to
+        // frame, every history in a register.
+        for (k = 0; k < count; ++k)
+        {
+            const __m128 x = _mm_load_ps (wets[k + 2]);
+            const __m128 s1 = step1.StepFrom (x, _mm_load_ps (wets[k + 1]), _mm_load_ps (wets[k]), y1a, y2a);
+            const __m128 s2 = step2.StepFrom (s1, y1a, y2a, y1b, y2b);
+            const __m128 x3 = _mm_shuffle_ps (s2, s1, _MM_SHUFFLE (3, 2, 1, 0));
+            const __m128 s3 = step3.StepFrom (x3, _mm_shuffle_ps (y1b, y1a, _MM_SHUFFLE (3, 2, 1, 0)),
+                                              _mm_shuffle_ps (y2b, y2a, _MM_SHUFFLE (3, 2, 1, 0)), y1c, y2c);
+            y2a = y1a;
+            y1a = s1;
+            y2b = y1b;
+            y1b = s2;
+            y2c = y1c;
+            y1c = s3;
+            _mm_store_ps (outs2[k], s2);
+            _mm_store_ps (outs3[k], s3);
+        }
+
+        // The tone blend and gain across the frames.
+        const __m128 two = _mm_set1_ps (2.0f);
+        float* out = frames.outputs + 4 * done;
+        for (k = 0; k < count; ++k)
+        {
+            const __m128 s2 = _mm_load_ps (outs2[k]), s3 = _mm_load_ps (outs3[k]);
             const __m128 b = _mm_shuffle_ps (s3, s2, _MM_SHUFFLE (3, 2, 1, 0)); // chain B of each model
             const __m128 w = _mm_shuffle_ps (s2, s3, _MM_SHUFFLE (3, 2, 1, 0)); // chain A (model 0), chain C (model 3)
 
@@ -420,12 +499,40 @@ void Ensemble::ProcessProductPair (Ensemble& e0, Ensemble& e1, const ensemble_pa
             }
             _mm_storeu_ps (out + 4 * k, _mm_mul_ps (_mm_add_ps (b, _mm_mul_ps (_mm_sub_ps (w, b), o)), gain));
         }
+
+        // The last two wet pairs are the next chunk's history.
+        _mm_store_ps (wets[0], _mm_load_ps (wets[count]));
+        _mm_store_ps (wets[1], _mm_load_ps (wets[count + 1]));
     }
 
-    mod0a.Store (e0.modulators[0], &e0.modulators[1]);
-    mod0b.Store (e0.modulators[2], &e0.modulators[3]);
-    mod1a.Store (e1.modulators[0], &e1.modulators[1]);
-    mod1b.Store (e1.modulators[2], nullptr);
+    // Back into the sections: each input history as the frames left it.
+    step1.x1 = _mm_load_ps (wets[1]);
+    step1.x2 = _mm_load_ps (wets[0]);
+    step2.x1 = y1a;
+    step2.x2 = y2a;
+    step3.x1 = _mm_shuffle_ps (y1b, y1a, _MM_SHUFFLE (3, 2, 1, 0));
+    step3.x2 = _mm_shuffle_ps (y2b, y2a, _MM_SHUFFLE (3, 2, 1, 0));
+    step1.y1 = y1a;
+    step1.y2 = y2a;
+    step2.y1 = y1b;
+    step2.y2 = y2b;
+    step3.y1 = y1c;
+    step3.y2 = y2c;
+
+#if QUILLARBOR_HAS_WIDE_TARGET
+    if constexpr (wide)
+    {
+        mods0.Store (e0.modulators.data(), 4);
+        mods1.Store (e1.modulators.data(), 3);
+    }
+    else
+#endif
+    {
+        mod0a.Store (e0.modulators[0], &e0.modulators[1]);
+        mod0b.Store (e0.modulators[2], &e0.modulators[3]);
+        mod1a.Store (e1.modulators[0], &e1.modulators[1]);
+        mod1b.Store (e1.modulators[2], nullptr);
+    }
     heads0.Store (e0.delay_lines.data());
     heads1.Store (e1.delay_lines.data());
     TakeSideBySide (step1, e0.chain_a[0], e1.chain_a[0]);

@@ -21,8 +21,11 @@ struct EnvelopeFollower
         const float x = std::fabs ((left + right) * input_gain);
         if (! std::isfinite (x))
             return envelope;
-        const float k = x > envelope ? attack : release;
-        envelope = (1.0f - k) * x + k * envelope;
+        // Both candidates first, then the pick: the next frame then waits for one product,
+        // one sum and the pick rather than for the comparison, the pick and then the sum.
+        const float attacked = (1.0f - attack) * x + attack * envelope;
+        const float released = (1.0f - release) * x + release * envelope;
+        envelope = x > envelope ? attacked : released;
         return envelope;
     }
 

@@ -1,6 +1,7 @@
 #include "dsp/PlateTank.h"
 
 #include "dsp/FilterDesign.h"
+#include "dsp/SimdLanes.h"
 #include "dsp/SineTables.h"
 
 #include <algorithm>
@@ -163,6 +164,17 @@ void ReadRow (const TankDelay& line, uint64_t start, float* dest, int n) noexcep
         std::memcpy (dest + first, line.buffer.get(), sizeof (float) * (static_cast<size_t> (n) - first));
 }
 
+/** Where n samples of a line from `start` on lie: in the line itself, or copied into scratch
+    where they wrap around its end. */
+const float* RowAt (const TankDelay& line, uint64_t start, float* scratch, int n) noexcept
+{
+    start &= line.mask;
+    if (start + static_cast<uint64_t> (n) <= line.size)
+        return line.buffer.get() + start;
+    ReadRow (line, start, scratch, n);
+    return scratch;
+}
+
 void WriteRow (TankDelay& line, const float* values, int n) noexcept
 {
     const uint64_t start = line.write_index;
@@ -227,53 +239,91 @@ void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, 
     auto& s = *scratch;
     const float fs = static_cast<float> (sample_rate);
 
+    // Each line's samples at its read head over the run (nothing is written before the run ends).
+    const float* read[line_count];
     for (int k = 0; k < line_count; ++k)
-        ReadRow (*lines[static_cast<size_t> (k)], lines[static_cast<size_t> (k)]->read_index, s.read[static_cast<size_t> (k)].data(), n);
+        read[k] = RowAt (*lines[static_cast<size_t> (k)], lines[static_cast<size_t> (k)]->read_index, s.read[static_cast<size_t> (k)].data(), n);
 
-    // The parameters of every frame (they glide every 16 frames), the oscillators and the
-    // input diffusion (four lattice all-passes in series) in one pass: the diffusion has no
-    // recursion, so it fills the oscillators' phase latency.
-    const float* z0 = s.read[0].data();
-    const float* z1 = s.read[1].data();
-    const float* z2 = s.read[2].data();
-    const float* z3 = s.read[3].data();
-    float phaseA = phase_a, phaseB = phase_b; // locals: the row stores cannot touch them
-    for (int i = 0; i < n; ++i)
+    // The parameters of every frame: they glide every 16 frames and stand still between, so
+    // each stretch between two glides is filled at once.
+    for (int i = 0; i < n;)
     {
         if (counter == 0)
             for (int p = 0; p < param_count; ++p)
                 current[static_cast<size_t> (p)] += (target[static_cast<size_t> (p)] - current[static_cast<size_t> (p)]) * smoothing;
-        counter = (counter + 1) % 16;
+        const int stretch = std::min (n - i, 16 - counter);
+        counter = (counter + stretch) % 16;
+        const auto from = static_cast<size_t> (i), to = static_cast<size_t> (i + stretch);
+        std::fill (s.decay.begin() + from, s.decay.begin() + to, current[decay]);
+        std::fill (s.dd1.begin() + from, s.dd1.begin() + to, current[decay_diffusion_1]);
+        std::fill (s.dd2.begin() + from, s.dd2.begin() + to, current[decay_diffusion_2]);
+        std::fill (s.keep.begin() + from, s.keep.begin() + to, 1.0f - current[damping]);
+        std::fill (s.gain.begin() + from, s.gain.begin() + to, current[output_gain]);
+        std::fill (s.g1.begin() + from, s.g1.begin() + to, current[input_diffusion_1]);
+        std::fill (s.g2.begin() + from, s.g2.begin() + to, current[input_diffusion_2]);
+        std::fill (s.inc.begin() + from, s.inc.begin() + to, current[mod_rate_hz] / fs);
+        std::fill (s.exc.begin() + from, s.exc.begin() + to, fs * current[mod_excursion_ms] / 1000.0f);
+        i += stretch;
+    }
 
+    // The oscillators: only their phases carry over from frame to frame (kept in locals,
+    // which the row stores cannot touch).
+    float phaseA = phase_a, phaseB = phase_b;
+    for (int i = 0; i < n; ++i)
+    {
         const auto k = static_cast<size_t> (i);
-        s.decay[k] = current[decay];
-        s.dd1[k] = current[decay_diffusion_1];
-        s.dd2[k] = current[decay_diffusion_2];
-        s.keep[k] = 1.0f - current[damping];
-        s.gain[k] = current[output_gain];
-        const float inc = current[mod_rate_hz] / fs;
-        const float exc = fs * current[mod_excursion_ms] / 1000.0f;
-        s.mod_a[k] = (sine_lookup (sine_table_256, phaseA) + 1.0f) * exc;
-        s.mod_b[k] = (sine_lookup (sine_table_256, phaseB) + 1.0f) * exc;
-        phaseA += inc;
-        phaseB += inc * 1.0007484f;
+        s.mod_a[k] = (sine_lookup (sine_table_256, phaseA) + 1.0f) * s.exc[k];
+        s.mod_b[k] = (sine_lookup (sine_table_256, phaseB) + 1.0f) * s.exc[k];
+        phaseA += s.inc[k];
+        phaseB += s.inc[k] * 1.0007484f;
         phaseA -= std::trunc (phaseA);
         phaseB -= std::trunc (phaseB);
-
-        const float g1 = current[input_diffusion_1], g2 = current[input_diffusion_2];
-        const float x = (feed[i] + feed[i]) * 0.5f;
-        const float w0 = x - g1 * z0[i];
-        const float w1 = (w0 - z1[i]) * g1 + z0[i];
-        const float w2 = w1 * g1 + z1[i] - g2 * z2[i];
-        const float w3 = (w2 - z3[i]) * g2 + z2[i];
-        s.write[0][k] = w0;
-        s.write[1][k] = w1;
-        s.write[2][k] = w2;
-        s.write[3][k] = w3;
-        s.diffused[k] = w3 * g2 + z3[i];
     }
     phase_a = phaseA;
     phase_b = phaseB;
+
+    // The input diffusion (four lattice all-passes in series) has no recursion: across the
+    // frames, four at a time.
+    {
+        const float* z0 = read[0];
+        const float* z1 = read[1];
+        const float* z2 = read[2];
+        const float* z3 = read[3];
+        int i = 0;
+#if QUILLARBOR_SIMD
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 g1 = _mm_loadu_ps (s.g1.data() + i), g2 = _mm_loadu_ps (s.g2.data() + i);
+            const __m128 r0 = _mm_loadu_ps (z0 + i), r1 = _mm_loadu_ps (z1 + i), r2 = _mm_loadu_ps (z2 + i), r3 = _mm_loadu_ps (z3 + i);
+            const __m128 f = _mm_loadu_ps (feed + i);
+            const __m128 x = _mm_mul_ps (_mm_add_ps (f, f), _mm_set1_ps (0.5f));
+            const __m128 w0 = _mm_sub_ps (x, _mm_mul_ps (g1, r0));
+            const __m128 w1 = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (w0, r1), g1), r0);
+            const __m128 w2 = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (w1, g1), r1), _mm_mul_ps (g2, r2));
+            const __m128 w3 = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (w2, r3), g2), r2);
+            _mm_storeu_ps (s.write[0].data() + i, w0);
+            _mm_storeu_ps (s.write[1].data() + i, w1);
+            _mm_storeu_ps (s.write[2].data() + i, w2);
+            _mm_storeu_ps (s.write[3].data() + i, w3);
+            _mm_storeu_ps (s.diffused.data() + i, _mm_add_ps (_mm_mul_ps (w3, g2), r3));
+        }
+#endif
+        for (; i < n; ++i)
+        {
+            const auto k = static_cast<size_t> (i);
+            const float g1 = s.g1[k], g2 = s.g2[k];
+            const float x = (feed[i] + feed[i]) * 0.5f;
+            const float w0 = x - g1 * z0[i];
+            const float w1 = (w0 - z1[i]) * g1 + z0[i];
+            const float w2 = w1 * g1 + z1[i] - g2 * z2[i];
+            const float w3 = (w2 - z3[i]) * g2 + z2[i];
+            s.write[0][k] = w0;
+            s.write[1][k] = w1;
+            s.write[2][k] = w2;
+            s.write[3][k] = w3;
+            s.diffused[k] = w3 * g2 + z3[i];
+        }
+    }
 
     // The two halves of the figure-eight: modulated all-pass, delay, damping, decay all-pass, delay.
     const auto modulatedAllPass = [&] (int allpass, const float* modulation, const float* feedback) noexcept
@@ -298,18 +348,18 @@ void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, 
             delayIn[k] = m - s.dd1[k] * v;
         }
     };
-    modulatedAllPass (4, s.mod_a.data(), s.read[11].data());
-    modulatedAllPass (8, s.mod_b.data(), s.read[7].data());
+    modulatedAllPass (4, s.mod_a.data(), read[11]);
+    modulatedAllPass (8, s.mod_b.data(), read[7]);
 
     // Both halves' damping and decay all-passes in one pass: the two damping recursions are
     // independent chains, so one runs in the other's latency instead of after it.
     {
-        const float* delayOutL = s.read[5].data();
-        const float* decayOutL = s.read[6].data();
+        const float* delayOutL = read[5];
+        const float* decayOutL = read[6];
         float* decayInL = s.write[6].data();
         float* lastInL = s.write[7].data();
-        const float* delayOutR = s.read[9].data();
-        const float* decayOutR = s.read[10].data();
+        const float* delayOutR = read[9];
+        const float* decayOutR = read[10];
         float* decayInR = s.write[10].data();
         float* lastInR = s.write[11].data();
         float stateL = damp_left, stateR = damp_right;
@@ -329,20 +379,21 @@ void PlateTank::ProcessRun (const float* feed, float* outLeft, float* outRight, 
         damp_right = stateR;
     }
 
+    const float* tap[tap_count];
     for (int k = 0; k < tap_count; ++k)
     {
         const TankDelay& line = *lines[static_cast<size_t> (tap_lines[static_cast<size_t> (k)])];
-        ReadRow (line, line.read_index + taps[static_cast<size_t> (k)], s.tap[static_cast<size_t> (k)].data(), n);
+        tap[k] = RowAt (line, line.read_index + taps[static_cast<size_t> (k)], s.tap[static_cast<size_t> (k)].data(), n);
     }
     for (int i = 0; i < n; ++i)
     {
         const auto k = static_cast<size_t> (i);
-        float left = s.tap[0][k];
+        float left = tap[0][k];
         for (size_t t = 1; t < 7; ++t)
-            left += tap_signs[t] * s.tap[t][k];
-        float right = s.tap[7][k];
+            left += tap_signs[t] * tap[t][k];
+        float right = tap[7][k];
         for (size_t t = 8; t < tap_count; ++t)
-            right += tap_signs[t] * s.tap[t][k];
+            right += tap_signs[t] * tap[t][k];
         outLeft[i] = s.gain[k] * left;
         outRight[i] = s.gain[k] * right;
     }

@@ -104,7 +104,7 @@ private:
     struct run_scratch_t
     {
         using row = std::array<float, max_run>;
-        row decay, dd1, dd2, keep, exc, gain, mod_a, mod_b, diffused;
+        row decay, dd1, dd2, keep, exc, gain, g1, g2, inc, mod_a, mod_b, diffused;
         std::array<row, line_count> read;  // each line's samples at its read head
         std::array<row, line_count> write; // what each line is given
         std::array<row, tap_count> tap;

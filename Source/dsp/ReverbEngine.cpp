@@ -285,14 +285,16 @@ bool ReverbEngine::PreDelayBlock (const float* inL, const float* inR, int numFra
 
     uint32_t readIndex[max_block_frames], nextIndex[max_block_frames];
     float frac[max_block_frames];
-    const EnsModulator startModulator = pre_modulator;
-    const bool knownModulator = pre_modulator.SineOn() && pre_modulator.TriangleOn() && ! pre_modulator.Clipped();
+    // The modulator steps in a local copy, whose phases the row stores cannot touch; it
+    // becomes the engine's only when the block path is taken.
+    EnsModulator modulator = pre_modulator;
+    const bool knownModulator = modulator.SineOn() && modulator.TriangleOn() && ! modulator.Clipped();
     const float lengthF = left.LengthF();
     float pos = heads.read_pos;
     for (int i = 0; i < numFrames; ++i)
     {
         // DelayLine::Advance, once for both lines.
-        pos += static_cast<float> (knownModulator ? pre_modulator.NextKnown<true, true, false>() : pre_modulator.Next());
+        pos += static_cast<float> (knownModulator ? modulator.NextKnown<true, true, false>() : modulator.Next());
         if (pos >= lengthF)
             pos -= lengthF;
         const auto r = static_cast<uint32_t> (pos);
@@ -308,10 +310,8 @@ bool ReverbEngine::PreDelayBlock (const float* inL, const float* inR, int numFra
     const uint32_t from = fromWrite (readIndex[0]), to = fromWrite (readIndex[numFrames - 1]);
     const auto count = static_cast<uint32_t> (numFrames);
     if (from < count || from > length - 2 || to > length - 2 || to < from)
-    {
-        pre_modulator = startModulator;
         return false;
-    }
+    pre_modulator = modulator;
 
     const float* bufferL = left.Samples();
     const float* bufferR = right.Samples();
@@ -430,8 +430,7 @@ void ReverbEngine::ProcessBlockNarrow (const float* inL, const float* inR, float
             continue;
         if (i > start)
         {
-            reverb_a.processMono (l.data() + start, i - start);
-            reverb_b.processMono (r.data() + start, i - start);
+            RoomUnit::ProcessMonoPair (reverb_a, l.data() + start, reverb_b, r.data() + start, i - start);
         }
         if (i < numFrames)
             SetRoomUnitSize (controls.size[i]);
@@ -462,10 +461,11 @@ void ReverbEngine::ProcessBlockNarrow (const float* inL, const float* inR, float
 void ReverbEngine::TankFeedStageBlock (float* wL, float* wR, float* feed, int numFrames) noexcept
 {
 #if QUILLARBOR_SIMD
-    // The three sections in one four-lane step, a frame apart: step t runs the low shelf on
-    // frame t (lanes 0-1), the darkening shelf on frame t - 1's mono sum (lane 2) and the
-    // high-pass on frame t - 2's darkened sum (lane 3). The steps at the ends, where a lane
-    // has no frame, keep that lane's history as it was.
+    // The three sections in one four-lane step, each on its own frame: step t runs the low
+    // shelf on frame t (lanes 0-1), the darkening shelf on frame t - 2's mono sum (lane 2)
+    // and the high-pass on frame t - 3's darkened sum (lane 3). A sum thus has a whole step
+    // to be worked out before it enters, and the step waits only for its own recursion. The
+    // steps at the ends, where a lane has no frame, keep that lane's history as it was.
     simd::biquad_lane_layout layout;
     layout.PutStereo (0, low_shelf);
     layout.PutMono (2, tank_shelf);
@@ -473,20 +473,21 @@ void ReverbEngine::TankFeedStageBlock (float* wL, float* wR, float* feed, int nu
     auto sections = layout.Load();
     const __m128 g = _mm_set1_ps (high_rate_gain);
     const __m128 share = _mm_set1_ps (0.1f);
-    __m128 carry = _mm_setzero_ps(); // lane 2: frame t - 1's sum; lane 3: frame t - 2's darkened sum
-    for (int t = 0; t < numFrames + 2; ++t)
+    __m128 carry = _mm_setzero_ps(); // lane 2: frame t - 2's sum; lane 3: frame t - 3's darkened sum
+    __m128 pending = _mm_setzero_ps(); // lane 0: frame t - 1's sum
+    for (int t = 0; t < numFrames + 3; ++t)
     {
         const __m128 pair = t < numFrames ? _mm_unpacklo_ps (_mm_set_ss (wL[t]), _mm_set_ss (wR[t])) : _mm_setzero_ps();
         const __m128 in = _mm_shuffle_ps (pair, carry, _MM_SHUFFLE (3, 2, 1, 0));
         __m128 y;
-        if (t >= 2 && t < numFrames)
+        if (t >= 3 && t < numFrames)
         {
             y = sections.Step (in);
         }
         else
         {
             alignas (16) const int32_t active[4] { t < numFrames ? -1 : 0, t < numFrames ? -1 : 0,
-                                                   t >= 1 && t <= numFrames ? -1 : 0, t >= 2 ? -1 : 0 };
+                                                   t >= 2 && t < numFrames + 2 ? -1 : 0, t >= 3 ? -1 : 0 };
             const __m128 on = _mm_load_ps (reinterpret_cast<const float*> (active));
             const auto keep = [on] (__m128 now, __m128 before) noexcept { return _mm_or_ps (_mm_and_ps (on, now), _mm_andnot_ps (on, before)); };
             const auto before = sections;
@@ -505,12 +506,13 @@ void ReverbEngine::TankFeedStageBlock (float* wL, float* wR, float* feed, int nu
             wL[t] = simd::lane0 (sums);
             wR[t] = simd::lane1 (sums);
         }
-        if (t >= 2)
-            feed[t - 2] = simd::lane3 (y);
-        // sL + sR into lane 2 and the darkened sum into lane 3 for the next step.
-        const __m128 mono = _mm_add_ss (sums, _mm_shuffle_ps (sums, sums, _MM_SHUFFLE (1, 1, 1, 1)));
-        const __m128 next = _mm_move_ss (y, mono);
+        if (t >= 3)
+            feed[t - 3] = simd::lane3 (y);
+        // Frame t - 1's sum into lane 2 and frame t - 2's darkened sum into lane 3 for the
+        // next step; frame t's sum waits a step.
+        const __m128 next = _mm_move_ss (y, pending);
         carry = _mm_shuffle_ps (next, next, _MM_SHUFFLE (2, 0, 1, 0));
+        pending = _mm_add_ss (sums, _mm_shuffle_ps (sums, sums, _MM_SHUFFLE (1, 1, 1, 1)));
     }
     layout.Store (sections);
     layout.TakeStereo (0, low_shelf);

@@ -31,6 +31,17 @@ struct biquad_lanes
         b1 = b2 = c1 = c2 = b0 = inv_a0 = x1 = x2 = y1 = y2 = _mm_setzero_ps();
     }
 
+    /** The step's output for input x and the histories given (in place of the stored ones),
+        which stay as they are: for loops that keep the histories in registers. */
+    inline __m128 StepFrom (__m128 x, __m128 in1, __m128 in2, __m128 out1, __m128 out2) const noexcept
+    {
+        const __m128 sum = _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (b1, in1), _mm_mul_ps (b2, in2)),
+                                                               _mm_mul_ps (c1, out1)),
+                                                    _mm_mul_ps (c2, out2)),
+                                         _mm_mul_ps (b0, x));
+        return _mm_mul_ps (sum, inv_a0);
+    }
+
     /** One sample per lane through the sections. */
     inline __m128 Step (__m128 x) noexcept
     {

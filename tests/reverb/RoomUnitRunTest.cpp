@@ -45,3 +45,55 @@ TEST (RoomUnit, RunsShorterThanTheBlockGiveJuceReverbsOutput)
         }
     }
 }
+
+// The engine runs its two units (at different rates, so with different run lengths) as a
+// pair over the same blocks; each must still give its own juce::Reverb's output, bit for
+// bit, in blocks of every kind of length and while the ramps move.
+TEST (RoomUnit, APairRunTogetherGivesEachUnitsJuceReverbOutput)
+{
+    for (const double rate : { 8000.0 * 0.93, 48000.0 * 0.93, 192000.0 * 0.93 })
+    {
+        const double rates[2] { rate, rate * 0.97 };
+        juce::Reverb reference[2];
+        quillarbor::RoomUnit unit[2];
+        for (int u = 0; u < 2; ++u)
+        {
+            reference[u].setSampleRate (rates[u]);
+            unit[u].setSampleRate (rates[u]);
+        }
+        std::minstd_rand random (static_cast<unsigned> (rate) + 9u);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::vector<float> a[2] { std::vector<float> (1500), std::vector<float> (1500) };
+        std::vector<float> b[2] { std::vector<float> (1500), std::vector<float> (1500) };
+        int frame = 0;
+        for (int round = 0; round < 120; ++round)
+        {
+            if (round % 13 == 0)
+            {
+                for (int u = 0; u < 2; ++u)
+                {
+                    juce::Reverb::Parameters p;
+                    p.roomSize = 0.2f + 0.005f * static_cast<float> (round + u);
+                    p.damping = 0.45f - 0.003f * static_cast<float> (round) + 0.01f * static_cast<float> (u);
+                    p.wetLevel = 1.0f;
+                    p.dryLevel = 0.0f;
+                    p.width = 1.0f;
+                    reference[u].setParameters (p);
+                    unit[u].setParameters (p);
+                }
+            }
+            const int n = round % 4 == 0 ? 1 + round % 9 : (round * 173) % 1500 + 1;
+            for (int u = 0; u < 2; ++u)
+                for (int i = 0; i < n; ++i)
+                    a[u][static_cast<size_t> (i)] = b[u][static_cast<size_t> (i)] = noise (random);
+            reference[0].processMono (a[0].data(), n);
+            reference[1].processMono (a[1].data(), n);
+            quillarbor::RoomUnit::ProcessMonoPair (unit[0], b[0].data(), unit[1], b[1].data(), n);
+            for (int u = 0; u < 2; ++u)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (0, std::memcmp (&a[u][static_cast<size_t> (i)], &b[u][static_cast<size_t> (i)], sizeof (float)))
+                        << "rate " << rates[u] << " unit " << u << " frame " << frame + i;
+            frame += n;
+        }
+    }
+}

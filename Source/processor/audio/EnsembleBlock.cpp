@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -21,12 +22,43 @@ struct noise_source
 {
     int64_t seed;
 
-    float NextFloat() noexcept
+    static constexpr uint64_t multiplier = 0x5deece66dULL, increment = 11, mask = 0xffffffffffffULL;
+
+    static float ToFloat (uint64_t s) noexcept
     {
-        seed = static_cast<int64_t> (((static_cast<uint64_t> (seed) * 0x5deece66dULL) + 11) & 0xffffffffffffULL);
-        const auto bits = static_cast<uint32_t> (static_cast<int> (seed >> 16));
+        const auto bits = static_cast<uint32_t> (static_cast<int> (static_cast<int64_t> (s) >> 16));
         const float result = static_cast<float> (bits) / (static_cast<float> (std::numeric_limits<uint32_t>::max()) + 1.0f);
         return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
+    float NextFloat() noexcept
+    {
+        seed = static_cast<int64_t> (((static_cast<uint64_t> (seed) * multiplier) + increment) & mask);
+        return ToFloat (static_cast<uint64_t> (seed));
+    }
+
+    /** n noise samples, (NextFloat() - 0.5) x 5 each. The generator's k-th next seed is
+        seed x multiplier^k + an offset, modulo 2^48 (exact in integers), so four seeds come
+        from the same one at once instead of each from the one before. */
+    void Fill (float* noise, int n) noexcept
+    {
+        constexpr uint64_t m1 = multiplier, c1 = increment;
+        constexpr uint64_t m2 = m1 * m1, c2 = c1 * m1 + c1;
+        constexpr uint64_t m3 = m2 * m1, c3 = c2 * m1 + c1;
+        constexpr uint64_t m4 = m3 * m1, c4 = c3 * m1 + c1;
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto s = static_cast<uint64_t> (seed);
+            const uint64_t s4 = (s * m4 + c4) & mask;
+            noise[i] = (ToFloat ((s * m1 + c1) & mask) - 0.5f) * 5.0f;
+            noise[i + 1] = (ToFloat ((s * m2 + c2) & mask) - 0.5f) * 5.0f;
+            noise[i + 2] = (ToFloat ((s * m3 + c3) & mask) - 0.5f) * 5.0f;
+            noise[i + 3] = (ToFloat (s4) - 0.5f) * 5.0f;
+            seed = static_cast<int64_t> (s4);
+        }
+        for (; i < n; ++i)
+            noise[i] = (NextFloat() - 0.5f) * 5.0f;
     }
 };
 
@@ -54,6 +86,24 @@ inline __m128 WaveshapeLanes (const float* table, __m128 u) noexcept
     return _mm_xor_ps (y, _mm_and_ps (_mm_cmplt_ps (u, _mm_setzero_ps()), signBit));
 }
 #endif
+
+/** A stretch between two smoothing steps: four frames but at a block's end, so the common
+    case is one fixed-size store. */
+inline void fill_stretch (float* to, int n, float value) noexcept
+{
+    if (n == 4)
+        to[0] = to[1] = to[2] = to[3] = value;
+    else
+        std::fill (to, to + n, value);
+}
+
+inline void copy_stretch (const float* from, int n, float* to) noexcept
+{
+    if (n == 4)
+        std::memcpy (to, from, 4 * sizeof (float));
+    else
+        std::copy (from, from + n, to);
+}
 
 /** The models the product runs, in the order of the processor's ensembles. */
 constexpr std::array<quillarbor::EnsembleModel, 2> product_models { quillarbor::EnsembleModel::m1978_a, quillarbor::EnsembleModel::m1974_s };
@@ -127,11 +177,11 @@ void ZelthAudioProcessor::ProcessEnsembleNarrow (juce::dsp::AudioBlock<float>& b
             const int count = std::min (chunk, numSamples - first);
             quillarbor::read_frames (read, first, count, dryL, dryR);
 
-            // The smoothing, the per-frame settings and the noise, frame by frame; the dry
-            // input of each wet frame is packed beside them.
+            // The smoothing and the per-frame settings; the dry input of each wet frame is
+            // packed beside them. The smoothed values move every fourth frame and stand still
+            // between, so a stretch between two moves is all wet or all dry.
             int wetCount = 0;
-            noise_source noiseSource { random.getSeed() };
-            for (int k = 0; k < count; ++k)
+            for (int k = 0; k < count;)
             {
                 if (((first + k) & 3) == 0)
                 {
@@ -141,19 +191,25 @@ void ZelthAudioProcessor::ProcessEnsembleNarrow (juce::dsp::AudioBlock<float>& b
                     smoothed.chorus_tone += (targets.chorus_tone - smoothed.chorus_tone) * c;
                     smoothed.inverted_mono += (targets.inverted_mono - smoothed.inverted_mono) * (c + c);
                 }
-                mix[k] = smoothed.chorus_mix;
-                if (! (smoothed.chorus_mix > 1e-5f))
-                    continue;
-
-                const int j = wetCount++;
-                grit[j] = smoothed.chorus_grit;
-                blend[j] = 1.0f - smoothed.chorus_tone;
-                mode[j] = std::clamp (smoothed.chorus_mode, 0.0f, 1.0f);
-                mono[j] = smoothed.inverted_mono;
-                wetDryL[j] = dryL[k];
-                wetDryR[j] = dryR[k];
-                noise[j] = (noiseSource.NextFloat() - 0.5f) * 5.0f;
+                const int stretch = std::min (count - k, 4 - ((first + k) & 3));
+                fill_stretch (mix + k, stretch, smoothed.chorus_mix);
+                if (smoothed.chorus_mix > 1e-5f)
+                {
+                    const int j = wetCount;
+                    fill_stretch (grit + j, stretch, smoothed.chorus_grit);
+                    fill_stretch (blend + j, stretch, 1.0f - smoothed.chorus_tone);
+                    fill_stretch (mode + j, stretch, std::clamp (smoothed.chorus_mode, 0.0f, 1.0f));
+                    fill_stretch (mono + j, stretch, smoothed.inverted_mono);
+                    copy_stretch (dryL + k, stretch, wetDryL + j);
+                    copy_stretch (dryR + k, stretch, wetDryR + j);
+                    wetCount += stretch;
+                }
+                k += stretch;
             }
+
+            // One noise sample per wet frame.
+            noise_source noiseSource { random.getSeed() };
+            noiseSource.Fill (noise, wetCount);
             random.setSeed (noiseSource.seed);
 
             // The grit drive through the waveshaper table, four frames at a time.
