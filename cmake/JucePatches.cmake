@@ -1,7 +1,7 @@
 # Mends for faults of the JUCE release this project builds with. Debian's module files are never
 # changed: a module that needs a mend is copied into the build folder, patched there (again
-# whenever a patch is added, changed or removed), and the plug-in's wrapper sources are taken
-# from the copy.
+# whenever a patch is added, changed or removed), and every target that compiles the module's
+# sources (plug-in, tests, benchmarks, the host test program) takes them from the copy.
 #
 # cmake/patches/<module>-<what>.patch, with paths relative to the module's folder (-p1).
 
@@ -82,6 +82,8 @@ function(zelth_use_patched_juce_module module)
 endfunction()
 
 if(JUCE_VERSION VERSION_EQUAL 7.0.5)
-    zelth_patch_juce_module(juce_audio_plugin_client)
-    zelth_use_patched_juce_module(juce_audio_plugin_client)
+    foreach(module juce_audio_plugin_client juce_gui_basics)
+        zelth_patch_juce_module(${module})
+        zelth_use_patched_juce_module(${module})
+    endforeach()
 endif()
