@@ -40,10 +40,12 @@ function(zelth_patch_juce_module module)
 
     file(REMOVE_RECURSE ${copy})
     file(COPY ${source} DESTINATION ${ZELTH_PATCHED_JUCE_MODULES})
-    # file(COPY) keeps Debian's old times, which would let objects built from an earlier
-    # copy (another set of patches) pass for up to date.
-    file(GLOB_RECURSE copied ${copy}/*)
-    file(TOUCH_NOCREATE ${copied})
+    # file(COPY) keeps Debian's old times, which would let objects built from an earlier copy
+    # (another set of patches) pass for up to date: the module's compiled units get new times.
+    # Its headers keep Debian's, as GCC's #pragma once takes a copied header for the system's
+    # one only when contents and times both match, and JUCE's headers reach both.
+    file(GLOB units ${copy}/*.cpp ${copy}/*.mm)
+    file(TOUCH_NOCREATE ${units})
     foreach(patch IN LISTS patches)
         execute_process(
             COMMAND ${ZELTH_PATCH_PROGRAM} -p1 --batch --forward --no-backup-if-mismatch -d ${copy} -i ${patch}
