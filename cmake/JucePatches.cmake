@@ -1,6 +1,7 @@
 # Mends for faults of the JUCE release this project builds with. Debian's module files are never
 # changed: a module that needs a mend is copied into the build folder, patched there (again
-# whenever a patch changes), and the plug-in's wrapper sources are taken from the copy.
+# whenever a patch is added, changed or removed), and every target that compiles the module's
+# sources (plug-in, tests, benchmarks, the host test program) takes them from the copy.
 #
 # cmake/patches/<module>-<what>.patch, with paths relative to the module's folder (-p1).
 
@@ -10,16 +11,18 @@ set(ZELTH_PATCHED_JUCE_MODULES ${CMAKE_BINARY_DIR}/juce-patched-modules)
 
 # Copies `module` from Debian's module folder into the build folder and applies its patches.
 function(zelth_patch_juce_module module)
-    file(GLOB patches ${CMAKE_SOURCE_DIR}/cmake/patches/${module}-*.patch)
+    # CONFIGURE_DEPENDS: a patch added or removed later reconfigures an existing build folder.
+    file(GLOB patches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/patches/${module}-*.patch)
     list(SORT patches)
+    set(copy ${ZELTH_PATCHED_JUCE_MODULES}/${module})
     if(NOT patches)
+        file(REMOVE_RECURSE ${copy}) # a copy left from an earlier patch must not be built
         return()
     endif()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patches})
 
     get_target_property(system_modules ${module} INTERFACE_JUCE_MODULE_PATH)
     set(source ${system_modules}/${module})
-    set(copy ${ZELTH_PATCHED_JUCE_MODULES}/${module})
 
     # What the copy was made from: the module's place and the patches' contents.
     set(recipe "JUCE ${JUCE_VERSION} ${source}\n")
@@ -37,6 +40,12 @@ function(zelth_patch_juce_module module)
 
     file(REMOVE_RECURSE ${copy})
     file(COPY ${source} DESTINATION ${ZELTH_PATCHED_JUCE_MODULES})
+    # file(COPY) keeps Debian's old times, which would let objects built from an earlier copy
+    # (another set of patches) pass for up to date: the module's compiled units get new times.
+    # Its headers keep Debian's, as GCC's #pragma once takes a copied header for the system's
+    # one only when contents and times both match, and JUCE's headers reach both.
+    file(GLOB units ${copy}/*.cpp ${copy}/*.mm)
+    file(TOUCH_NOCREATE ${units})
     foreach(patch IN LISTS patches)
         execute_process(
             COMMAND ${ZELTH_PATCH_PROGRAM} -p1 --batch --forward --no-backup-if-mismatch -d ${copy} -i ${patch}
@@ -75,6 +84,8 @@ function(zelth_use_patched_juce_module module)
 endfunction()
 
 if(JUCE_VERSION VERSION_EQUAL 7.0.5)
-    zelth_patch_juce_module(juce_audio_plugin_client)
-    zelth_use_patched_juce_module(juce_audio_plugin_client)
+    foreach(module juce_audio_plugin_client juce_gui_basics)
+        zelth_patch_juce_module(${module})
+        zelth_use_patched_juce_module(${module})
+    endforeach()
 endif()

@@ -9,6 +9,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libgl-dev libgl1-mesa-dri libasound2-dev
     libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev libxtst-dev xvfb xauth openbox x11-utils
+    libglib2.0-bin # gsettings, which JUCE runs and a test puts a slow stand-in in place of
     fonts-quicksand fonts-b612 fonts-noto-core
 )
 

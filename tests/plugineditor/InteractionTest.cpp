@@ -1,5 +1,6 @@
 // What the user and the clock do to an open editor: the help line and the update or news
 // notice, tile actions and pages, settings changes, and the pacing of the frame tick.
+#include "ChildProcesses.h"
 #include "EditorFixture.h"
 #include "LogCapture.h"
 #include "ScreenInput.h"
@@ -15,12 +16,7 @@
 #include "processor/state/Settings.h"
 #include "processor/update/RemoteStatus.h"
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -238,31 +234,6 @@ TEST (WebPages, OnlyPlainHttpsAddressesOfThisBuildOpen)
         else
             EXPECT_EQ (pages.opened, std::vector<std::string> { c.opened + id }) << c.pattern;
     }
-}
-
-/** The processes whose parent is this one, zombies included, as "pid (name) state". */
-std::vector<std::string> ChildProcesses()
-{
-    std::vector<std::string> children;
-    const auto self = std::to_string (::getpid());
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator ("/proc", ec))
-    {
-        std::ifstream stat (entry.path() / "stat");
-        std::string line;
-        if (! std::getline (stat, line))
-            continue;
-        // "pid (name) state ppid ...": the name may hold blanks, so read on after its last ')'.
-        const auto name_end = line.rfind (')');
-        if (name_end == std::string::npos)
-            continue;
-        std::istringstream rest (line.substr (name_end + 1));
-        std::string state, parent;
-        rest >> state >> parent;
-        if (parent == self)
-            children.push_back (line.substr (0, name_end + 1) + " " + state);
-    }
-    return children;
 }
 
 /** The browser programs replaced for the scope. */
