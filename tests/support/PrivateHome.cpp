@@ -1,7 +1,7 @@
-// Every test program starts with a home of its own: HOME and XDG_CONFIG_HOME name a fresh
-// temporary folder, set before main, so that a test without a user folder of its own never
-// reads or writes the real user's settings and log file. Its settings file turns the update
-// check off; a test's own TempUserFolder replaces this one for its scope.
+// Every test program starts with a home of its own: HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME
+// name a fresh temporary folder, set before main, so that a test without a user folder of its
+// own never reads or writes the real user's settings, log file or caches. Its settings file
+// turns the update check off; a test's own TempUserFolder replaces this one for its scope.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -35,6 +35,9 @@ public:
             ::setenv ("XAUTHORITY", (fs::path (home) / ".Xauthority").c_str(), 1);
         ::setenv ("HOME", folder.c_str(), 1);
         ::setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
+        // Mesa finds the user's cache through the password database, not HOME: its shader cache
+        // for the GL renderer tests would land in the real ~/.cache.
+        ::setenv ("XDG_CACHE_HOME", (folder / ".cache").c_str(), 1);
     }
 
     ~PrivateHome()
