@@ -4,6 +4,7 @@
 #include "ContentSizedWindow.h"
 #include "MessageLoop.h"
 #include "Screenshots.h"
+#include "SettledWindow.h"
 #include "SettingsWriter.h"
 #include "TempFolder.h"
 
@@ -30,7 +31,12 @@ public:
         : window ("zelth", editor, NextPlace())
     {
         Pump (2000, [&editor] { return editor.isShowing(); });
+        EXPECT_TRUE (Settle()) << "the window manager did not settle the editor's window";
     }
+
+    /** Waits until the window manager is done with the window and it has the editor's size;
+        after a change of the editor's size, call it before looking at what the display shows. */
+    bool Settle() { return WaitUntilWindowSettles (window) && window.FitsContent(); }
 
     ContentSizedWindow window;
 
