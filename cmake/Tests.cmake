@@ -5,7 +5,7 @@ include(GoogleTest)
 
 add_library(zelth_test_support INTERFACE)
 target_include_directories(zelth_test_support INTERFACE ${CMAKE_SOURCE_DIR}/tests/support)
-target_link_libraries(zelth_test_support INTERFACE GTest::gtest)
+target_link_libraries(zelth_test_support INTERFACE GTest::gtest X11) # X11: the window tests ask the display itself
 # The support code's stand-in for the name resolver must be the one that every library of
 # the process calls, a loaded plug-in module's libcurl included.
 target_link_options(zelth_test_support INTERFACE "LINKER:--export-dynamic-symbol=getaddrinfo")

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "SharedData.h"
+#include "ContentSizedWindow.h"
 #include "MessageLoop.h"
 #include "Screenshots.h"
+#include "SettledWindow.h"
 #include "SettingsWriter.h"
 #include "TempFolder.h"
 
@@ -20,27 +22,33 @@
 #include <string>
 #include <vector>
 
-/** An editor shown the way a host shows one: as the content of a real window on the display. */
+/** An editor shown the way a host shows one: as the content of a real window on the display,
+    which takes its size from the editor. */
 class EditorWindow
 {
 public:
     explicit EditorWindow (juce::Component& editor)
-        : window ("zelth", juce::Colours::black, juce::DocumentWindow::closeButton, true)
+        : window ("zelth", editor, NextPlace())
     {
-        window.setUsingNativeTitleBar (true);
-        window.setContentNonOwned (&editor, true);
+        Pump (2000, [&editor] { return editor.isShowing(); });
+        EXPECT_TRUE (Settle()) << "the window manager did not settle the editor's window";
+    }
+
+    /** Waits until the window manager is done with the window and it has the editor's size;
+        after a change of the editor's size, call it before looking at what the display shows. */
+    bool Settle() { return WaitUntilWindowSettles (window) && window.FitsContent(); }
+
+    ContentSizedWindow window;
+
+private:
+    static juce::Point<int> NextPlace()
+    {
         // The pointer away from every window (hovering changes what the display shows).
         juce::Desktop::setMousePosition ({ 1910, 1070 });
         // Side by side, so that the pointer can be over one of several.
         static int shown = 0;
-        window.setTopLeftPosition (20 + 460 * (shown++ % 3), 20);
-        window.setVisible (true);
-        Pump (2000, [&editor] { return editor.isShowing(); });
+        return { 20 + 460 * (shown++ % 3), 20 };
     }
-
-    ~EditorWindow() { window.clearContentComponent(); }
-
-    juce::DocumentWindow window;
 };
 
 /** The opened editor of a processor, with its window when shown. The editor goes before the

@@ -356,7 +356,8 @@ TEST_F (InteractionTest, ScalingPickedOnTheSettingsPageAppliesWhileThePageStaysO
     auto* scaling = editor.GetSettingsPage()->FindRowBox ("scaling");
     ASSERT_NE (scaling, nullptr);
     scaling->setSelectedId (100 + 3, juce::sendNotificationSync); // "override: 150%"
-    Pump (200);
+    // Whatever the window manager answers to the window's new size, the editor keeps its own.
+    EXPECT_TRUE (opened.window->Settle());
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1296, 1620));
     EXPECT_TRUE (editor.GetSettingsPage()->isVisible());
     EXPECT_FLOAT_EQ (editor.GetSettingsPage()->GetUiScale(), 1.5f);
