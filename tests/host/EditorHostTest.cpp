@@ -154,7 +154,7 @@ TEST_F (HostEditor, DisplayRedrawsWhenTheHostMovesAParameterAndNothingWhileIdle)
     juce::Desktop::setMousePosition ({ 1900, 1070 });
     Pump (500);
 
-    x_windows::RedrawWatch watch (host.window.getPeer()->getNativeHandle());
+    x_windows::RedrawWatch watch (host.window->getPeer()->getNativeHandle());
     ASSERT_TRUE (watch.Usable()) << "the X server's damage extension";
     watch.Take();
     Pump (1000);

@@ -2,9 +2,11 @@
 
 // What the tests of the plug-in's editor in a host share: a host window
 // holding the plug-in's view and a user folder with known settings.
+#include "ContentSizedWindow.h"
 #include "MessageLoop.h"
 #include "Screenshots.h"
 #include "SettingsWriter.h"
+#include "SettledWindow.h"
 #include "SharedDataStandIn.h"
 #include "TempFolder.h"
 
@@ -22,28 +24,26 @@ class HostWindow
 {
 public:
     explicit HostWindow (juce::AudioPluginInstance& plugin, juce::Point<int> at = { 0, 0 })
-        : window ("host", juce::Colours::darkgrey, 0, true)
     {
         editor.reset (plugin.createEditorIfNeeded());
         if (editor == nullptr)
             return;
-        window.setUsingNativeTitleBar (false);
-        window.setTitleBarHeight (0);
-        window.setContentNonOwned (editor.get(), true);
-        window.setTopLeftPosition (at);
-        window.setVisible (true);
+        // Sized by the view, as a host sizes its window around a view of fixed size; a late
+        // answer of the window manager never hands the view another size.
+        window = std::make_unique<ContentSizedWindow> ("host", *editor, at, false);
         Pump (3000, [this] { return editor->isShowing(); });
+        WaitUntilWindowSettles (*window);
         Pump (300); // the plug-in draws its first frames
     }
 
     ~HostWindow()
     {
-        window.clearContentComponent();
+        window.reset();
         editor.reset();
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::DocumentWindow window;
+    std::unique_ptr<ContentSizedWindow> window;
 };
 
 /** A user folder whose settings file holds these keys (no update check, no first-run page). */

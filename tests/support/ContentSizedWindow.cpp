@@ -1,9 +1,11 @@
 #include "ContentSizedWindow.h"
 
-ContentSizedWindow::ContentSizedWindow (const juce::String& title, juce::Component& content, juce::Point<int> topLeft)
-    : juce::DocumentWindow (title, juce::Colours::black, juce::DocumentWindow::closeButton, false)
+ContentSizedWindow::ContentSizedWindow (const juce::String& title, juce::Component& content, juce::Point<int> topLeft, bool titleBar)
+    : juce::DocumentWindow (title, juce::Colours::black, titleBar ? juce::DocumentWindow::closeButton : 0, false)
 {
-    setUsingNativeTitleBar (true);
+    setUsingNativeTitleBar (titleBar);
+    if (! titleBar)
+        setTitleBarHeight (0);
     setContentNonOwned (&content, true);
     setTopLeftPosition (topLeft);
     addToDesktop();

@@ -11,9 +11,11 @@
 class ContentSizedWindow : public juce::DocumentWindow, private juce::AsyncUpdater
 {
 public:
-    /** Shows `content` (not owned) at `topLeft`. The window goes onto the display only once it
-        has the content's size, so that the window manager never sees JUCE's default size. */
-    ContentSizedWindow (const juce::String& title, juce::Component& content, juce::Point<int> topLeft);
+    /** Shows `content` (not owned) at `topLeft`, under the display's own title bar or, without
+        `titleBar`, with none at all (a full-height view then fits the screen). The window goes
+        onto the display only once it has the content's size, so that the window manager never
+        sees JUCE's default size. */
+    ContentSizedWindow (const juce::String& title, juce::Component& content, juce::Point<int> topLeft, bool titleBar = true);
     ~ContentSizedWindow() override;
 
     /** Whether the window has its content's size (plus the borders it draws itself). */
