@@ -21,4 +21,9 @@ inline float ease_quadratic (float t) noexcept
     sample outside the block is touched. */
 void fade_in_block (const juce::dsp::AudioBlock<float>& block, size_t channels, size_t n) noexcept;
 void fade_out_block (const juce::dsp::AudioBlock<float>& block, size_t channels, size_t n) noexcept;
+
+/** The part of those ramps, over a whole block of `total` samples, that falls on a slice of
+    it starting at sample `start`: `slice` is that slice, all its channels. Its sample j gets
+    exactly the gain that sample start + j gets when the whole block is faded at once. */
+void fade_slice (const juce::dsp::AudioBlock<float>& slice, size_t start, size_t total, bool fadeIn) noexcept;
 } // namespace quillarbor

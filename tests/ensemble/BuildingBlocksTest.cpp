@@ -195,6 +195,33 @@ TEST (BlockFades, GainsOverTheFirstSamples)
         EXPECT_EQ (out.getSample (0, j), expected[static_cast<size_t> (j)]) << j;
 }
 
+TEST (BlockFades, SlicesOfABlockGetTheWholeBlocksRamp)
+{
+    // A block faded in slices of uneven length, as a long host block is processed, gets
+    // bit for bit the gains of the same block faded at once.
+    for (const bool fadeIn : { true, false })
+    {
+        constexpr int length = 37;
+        auto whole = Ones (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < length; ++j)
+                whole.setSample (ch, j, 1.0f + 0.01f * static_cast<float> (j + ch));
+        auto sliced = whole;
+        juce::dsp::AudioBlock<float> wholeBlock (whole);
+        if (fadeIn)
+            fade_in_block (wholeBlock, 2, length);
+        else
+            fade_out_block (wholeBlock, 2, length);
+
+        juce::dsp::AudioBlock<float> slicedBlock (sliced);
+        for (size_t start = 0, step = 16; start < length; start += step)
+            fade_slice (slicedBlock.getSubBlock (start, std::min<size_t> (step, length - start)), start, length, fadeIn);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < length; ++j)
+                EXPECT_EQ (sliced.getSample (ch, j), whole.getSample (ch, j)) << fadeIn << " " << ch << "," << j;
+    }
+}
+
 TEST (BlockFades, OverNoSamplesChangesNothing)
 {
     auto buffer = Ones (2, 4);

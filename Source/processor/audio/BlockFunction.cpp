@@ -7,22 +7,6 @@
 
 namespace
 {
-/** The part of a quadratic ramp over a whole host block of `total` samples that falls on a
-    slice starting at `start`: in (from 0) or out (from full level). Sample j of the block gets
-    the gain ease_quadratic(j / total), or 1 minus it, as when the block is faded at once. */
-void fade_slice (const juce::dsp::AudioBlock<float>& slice, size_t start, size_t total, bool fadeIn) noexcept
-{
-    for (size_t c = 0; c < slice.getNumChannels(); ++c)
-    {
-        float* samples = slice.getChannelPointer (c);
-        for (size_t j = 0; j < slice.getNumSamples(); ++j)
-        {
-            const float g = quillarbor::ease_quadratic (static_cast<float> (start + j) / static_cast<float> (total));
-            samples[j] *= fadeIn ? g : 1.0f - g;
-        }
-    }
-}
-
 constexpr float output_limit = 15.8f;
 
 /** Over the automute limit: a sample beyond ±15.8, or any NaN or infinity (which a
@@ -166,7 +150,7 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
             {
                 bypass_buffers.Capture (part, latency);
                 if (! bypassNow && reverbAudible)
-                    fade_slice (part, start, total, true); // the ramp spans the whole host block
+                    quillarbor::fade_slice (part, start, total, true); // the ramp spans the whole host block
             }
             else
             {
@@ -181,8 +165,8 @@ void ZelthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
             if (crossFade)
             {
                 auto dry = bypass_buffers.Captured (static_cast<int> (part.getNumChannels()), static_cast<int> (length));
-                fade_slice (dry, start, total, bypassNow);
-                fade_slice (part, start, total, ! bypassNow);
+                quillarbor::fade_slice (dry, start, total, bypassNow);
+                quillarbor::fade_slice (part, start, total, ! bypassNow);
                 part.add (dry);
             }
         }
