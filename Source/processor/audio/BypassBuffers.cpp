@@ -75,10 +75,9 @@ void BypassBuffers::ProcessBypassed (juce::AudioBuffer<float>& buffer, int chann
     n = std::min (n, buffer.getNumSamples());
     if (channelCount <= 0 || n <= 0)
         return;
-    float* channels[max_channels] {};
-    for (int c = 0; c < channelCount; ++c)
-        channels[c] = buffer.getWritePointer (c);
-    DelayChannels (channels, channelCount, n, latency, prefaulted_samples);
+    const juce::dsp::AudioBlock<float> block (buffer);
+    Delay (block.getSubsetChannelBlock (0, static_cast<size_t> (channelCount)).getSubBlock (0, static_cast<size_t> (n)),
+           latency, prefaulted_samples);
 }
 
 void BypassBuffers::Delay (const juce::dsp::AudioBlock<float>& block, int latency, int longestPiece) noexcept
@@ -87,14 +86,7 @@ void BypassBuffers::Delay (const juce::dsp::AudioBlock<float>& block, int latenc
     const int n = static_cast<int> (std::min (block.getNumSamples(), static_cast<size_t> (std::numeric_limits<int>::max())));
     if (channelCount <= 0 || n <= 0)
         return;
-    float* channels[max_channels] {};
-    for (int c = 0; c < channelCount; ++c)
-        channels[c] = block.getChannelPointer (static_cast<size_t> (c));
-    DelayChannels (channels, channelCount, n, latency, longestPiece);
-}
 
-void BypassBuffers::DelayChannels (float* const* x, int channelCount, int n, int latency, int longestPiece) noexcept
-{
     // Equal pieces within the touched part of the scratch buffer. A piece of a longer run is
     // at least half the longest, which is at least twice the latency, so the pieces join exactly.
     const int longest = std::clamp (longestPiece, std::min (2 * std::clamp (latency, 1, max_latency), prefaulted_samples),
@@ -105,7 +97,7 @@ void BypassBuffers::DelayChannels (float* const* x, int channelCount, int n, int
     for (int start = 0; start < n; start += pieceLength)
     {
         for (int c = 0; c < channelCount; ++c)
-            piece[c] = x[c] + start;
+            piece[c] = block.getChannelPointer (static_cast<size_t> (c)) + start;
         DelayPiece (piece, channelCount, std::min (pieceLength, n - start), latency);
     }
 }

@@ -60,7 +60,6 @@ public:
     int HeldDelay() const noexcept { return held_delay; }
 
 private:
-    void DelayChannels (float* const* channels, int channelCount, int n, int latency, int longestPiece) noexcept;
     void DelayPiece (float* const* channels, int channelCount, int n, int latency) noexcept;
 
     juce::HeapBlock<float> large_storage; ///< capture's channels, then scratch's
