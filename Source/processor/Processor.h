@@ -3,7 +3,6 @@
 #include "dsp/HalfBandOversampler.h"
 #include "processor/audio/BypassBuffers.h"
 #include "processor/Errors.h"
-#include "processor/PublishedPlan.h"
 #include "processor/state/PresetCatalogue.h"
 #include "processor/update/RemoteStatus.h"
 #include "processor/resources/ResolutionRecord.h"
@@ -89,16 +88,15 @@ protected:
     bool prepared_since_last_block = false;
     bool prepare_on_audio_thread = false; ///< set while the block function runs prepare
     bool was_playing = false;
-    uint64_t cached_host_rate = 0;
-    int cached_block_size = 0;
-    uint64_t cached_processing_rate = 0;
-    int cached_quality = 99;
-    published_plan_t published_plan; ///< the four cached values for the other threads
+    // The last prepare's plan. Atomics: the about page reads them on the message thread while
+    // a prepare at a playback start may store a new plan on the audio thread.
+    std::atomic<uint64_t> cached_host_rate { 0 };
+    std::atomic<int> cached_block_size { 0 };
+    std::atomic<uint64_t> cached_processing_rate { 0 };
+    std::atomic<int> cached_quality { 99 };
     remote_status_t remote_status;
 
 private:
-    void PublishPlan() noexcept;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };
 } // namespace quillarbor

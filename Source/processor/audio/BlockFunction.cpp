@@ -65,7 +65,7 @@ size_t ZelthAudioProcessor::SliceLength (size_t blockLength) const noexcept
     // The prepared block size: the oversampler's and the bypass path's buffers hold that much.
     // Before any plan the chorus stage sees nothing, and the slices only bound the captures.
     const auto prepared = cached_quality == 99 ? static_cast<size_t> (bypass_buffers.PrefaultedSamples())
-                                               : static_cast<size_t> (std::max (cached_block_size, 1));
+                                               : static_cast<size_t> (std::max (cached_block_size.load(), 1));
     return std::min (prepared, std::max<size_t> (blockLength, 1));
 }
 

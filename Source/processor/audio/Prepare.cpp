@@ -101,7 +101,6 @@ uint64_t Processor::PrepareProcessing (double sampleRate, int maximumBlockSize)
     cached_block_size = maximumBlockSize;
     cached_processing_rate = processingRate;
     cached_quality = quality;
-    PublishPlan();
     bypass_buffers.Reset (getLatencySamples());
     bypass_buffers.Prefault (maximumBlockSize);
     prepared_since_last_block = true;
@@ -124,14 +123,5 @@ void Processor::ForgetPlan() noexcept
     cached_block_size = 0;
     cached_processing_rate = 0;
     cached_quality = 99;
-    PublishPlan();
-}
-
-void Processor::PublishPlan() noexcept
-{
-    published_plan.host_rate = cached_host_rate;
-    published_plan.processing_rate = cached_processing_rate;
-    published_plan.quality = cached_quality;
-    published_plan.block_size = cached_block_size;
 }
 } // namespace quillarbor
