@@ -84,7 +84,7 @@ function(zelth_use_patched_juce_module module)
 endfunction()
 
 if(JUCE_VERSION VERSION_EQUAL 7.0.5)
-    foreach(module juce_audio_plugin_client juce_gui_basics)
+    foreach(module juce_audio_plugin_client juce_graphics juce_gui_basics juce_opengl)
         zelth_patch_juce_module(${module})
         zelth_use_patched_juce_module(${module})
     endforeach()
