@@ -58,7 +58,7 @@ Counts Stop() noexcept
 #if defined(ZELTH_SANITIZER_OWNS_THE_HEAP)
 // The sanitizer's run-time owns malloc and free (it checks every block on its way back): a
 // replacement of either would hand it blocks it never gave out, before main already. It
-// calls a hook of ours at every allocation instead.
+// calls a hook of ours at every allocation instead (ThreadSanitizer not at aligned ones, see below).
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
                                                           void (*) (const volatile void*));
 
@@ -115,6 +115,22 @@ int posix_memalign (void** p, size_t alignment, size_t size)
     CountHeap();
     *p = __libc_memalign (alignment, size);
     return *p != nullptr ? 0 : ENOMEM;
+}
+#elif defined(ZELTH_THREAD_SANITIZER)
+// ThreadSanitizer calls the hook for malloc, calloc and realloc only: the aligned allocations
+// are counted on their way to its own functions, which then take and free the memory.
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    CountHeap();
+    static auto next = Next<void* (*) (size_t, size_t)> ("aligned_alloc");
+    return next (alignment, size);
+}
+
+int posix_memalign (void** p, size_t alignment, size_t size)
+{
+    CountHeap();
+    static auto next = Next<int (*) (void**, size_t, size_t)> ("posix_memalign");
+    return next (p, alignment, size);
 }
 #endif
 
