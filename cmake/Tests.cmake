@@ -32,6 +32,10 @@ foreach(area IN LISTS _zelth_test_areas)
     target_link_libraries(${target} PRIVATE zelth_test_support)
     if(area STREQUAL "plugineditor")
         target_link_libraries(${target} PRIVATE X11 Xtst) # moves the real pointer
+        # A browser stand-in that reports what it was started with.
+        add_executable(zelth_opener_stand_in ${CMAKE_SOURCE_DIR}/tests/plugineditor/opener/OpenerStandIn.cpp)
+        target_compile_definitions(${target} PRIVATE ZELTH_OPENER_STAND_IN="$<TARGET_FILE:zelth_opener_stand_in>")
+        add_dependencies(${target} zelth_opener_stand_in)
     endif()
     set(_area_properties LABELS ${area} ENVIRONMENT "ZELTH_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     if(area IN_LIST ZELTH_DISPLAY_TEST_AREAS)
