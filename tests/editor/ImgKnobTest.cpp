@@ -231,14 +231,20 @@ TEST (ImgKnob, ShiftSnapsToRoundValuesByRange)
     }
 }
 
+/** A 0..100 knob of 144 x 144 pixels at 0, which a vertical drag moves by 1 % per pixel. */
+void SetUpPercentDrag (ImgKnob& knob)
+{
+    knob.setRange (0.0, 100.0);
+    knob.setValue (0.0);
+    knob.setMouseDragSensitivity (100);
+    knob.SetFloatBounds ({ 0.0f, 0.0f, 144.0f, 144.0f });
+}
+
 TEST (ImgKnob, ShiftDuringADragSwitchesSnappingAtOnce)
 {
     KnobRig rig ("chorus.mix", {});
     auto& knob = *rig.knob;
-    knob.setRange (0.0, 100.0);
-    knob.setValue (0.0);
-    knob.setMouseDragSensitivity (100); // 1 % per pixel
-    knob.SetFloatBounds ({ 0.0f, 0.0f, 144.0f, 144.0f });
+    SetUpPercentDrag (knob);
 
     const juce::ModifierKeys button (juce::ModifierKeys::leftButtonModifier);
     const juce::Point<float> down { 72.0f, 100.0f };
@@ -269,10 +275,7 @@ TEST (ImgKnob, ShiftThatOnlyTheMouseEventsCarrySwitchesSnapping)
     // In a host the Shift key itself goes to the host: the knob sees it in the mouse events.
     KnobRig rig ("chorus.mix", {});
     auto& knob = *rig.knob;
-    knob.setRange (0.0, 100.0);
-    knob.setValue (0.0);
-    knob.setMouseDragSensitivity (100); // 1 % per pixel
-    knob.SetFloatBounds ({ 0.0f, 0.0f, 144.0f, 144.0f });
+    SetUpPercentDrag (knob);
 
     const juce::ModifierKeys button (juce::ModifierKeys::leftButtonModifier);
     const juce::ModifierKeys shift_button (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
