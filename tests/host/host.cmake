@@ -43,6 +43,8 @@ target_link_libraries(zelth_host_tests PRIVATE
     Xdamage
     Xtst
     ${CMAKE_DL_LIBS})
+# The program's own dlopen (LibraryLoads.cpp) sees the loaded bundle's calls too.
+target_link_options(zelth_host_tests PRIVATE "LINKER:--export-dynamic-symbol=dlopen")
 add_dependencies(zelth_host_tests Zelth_VST3 zelth_curl_pin_probe)
 gtest_discover_tests(zelth_host_tests
     DISCOVERY_TIMEOUT 60
