@@ -42,6 +42,8 @@ target_link_libraries(zelth_host_tests PRIVATE
     X11
     Xdamage
     Xtst
+    PNG::PNG  # the damaged packs' pictures are written with libpng and libjpeg
+    JPEG::JPEG
     ${CMAKE_DL_LIBS})
 add_dependencies(zelth_host_tests Zelth_VST3 zelth_curl_pin_probe)
 gtest_discover_tests(zelth_host_tests
