@@ -69,6 +69,10 @@ bool read_header (png_structp png, png_infop info, juce::InputStream& stream, pi
         return false;
 
     png_set_read_fn (png, &stream, read_from_stream);
+    // Every ancillary chunk but tRNS is skipped as it is read: none changes the pixels JUCE's
+    // loader makes (it asks for no gamma, background or shift), and libpng would allocate and
+    // clear a buffer of whatever size a text or profile chunk declares (up to 2 GiB) first.
+    png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info (png, info);
 
     int bitDepth = 0, colourType = 0;
