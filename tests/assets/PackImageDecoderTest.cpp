@@ -61,6 +61,26 @@ juce::Image DecodedByJuce (const juce::MemoryBlock& data)
     return juce::ImageFileFormat::loadFrom (stream);
 }
 
+/** A sound picture of that kind and size decodes, and exactly as JUCE's loader decodes it. */
+void ExpectValidAsByJuce (const juce::MemoryBlock& data, const char* kind, int width, int height)
+{
+    SCOPED_TRACE (std::string (kind) + ", " + std::to_string (width) + " x " + std::to_string (height));
+    ASSERT_GT (data.getSize(), 0u);
+    const auto decoded = Decoded (data);
+    EXPECT_TRUE (decoded.isValid());
+    EXPECT_TRUE (SameImage (decoded, DecodedByJuce (data)));
+}
+
+/** A figure of /proc/self/status, in kB. */
+long StatusKilobytes (const std::string& field)
+{
+    std::ifstream status ("/proc/self/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.starts_with (field))
+            return std::stol (line.substr (field.size()));
+    return -1;
+}
+
 /** In a child process: decodes with a few MiB of memory left in small pieces, then exits
     with 0 for a null image and 1 for a valid one. */
 [[noreturn]] void DecodeWithLittleMemoryLeft (const juce::MemoryBlock& data)
@@ -124,14 +144,7 @@ TEST (PackImageDecoder, EveryKindOfPngAsJucesLoaderGivesIt)
     const std::vector<std::pair<int, int>> sizes { { 37, 23 }, { 1, 1 }, { 3, 2 }, { 2, 9 }, { 9, 4 } };
     for (const auto& kind : picture_writers::EveryPngKind())
         for (const auto& [width, height] : sizes)
-        {
-            SCOPED_TRACE (std::string (kind.label) + ", " + std::to_string (width) + " x " + std::to_string (height));
-            const auto data = picture_writers::WritePng (kind, width, height);
-            ASSERT_GT (data.getSize(), 0u);
-            const auto decoded = Decoded (data);
-            EXPECT_TRUE (decoded.isValid());
-            EXPECT_TRUE (SameImage (decoded, DecodedByJuce (data)));
-        }
+            ExpectValidAsByJuce (picture_writers::WritePng (kind, width, height), kind.label, width, height);
 }
 
 TEST (PackImageDecoder, InterlacedPicturesOfThePackAsJucesLoaderGivesThem)
@@ -151,14 +164,7 @@ TEST (PackImageDecoder, EveryKindOfJpegAsJucesLoaderGivesIt)
 {
     for (const auto& kind : picture_writers::SomeJpegKinds())
         for (const auto& [width, height] : std::vector<std::pair<int, int>> { { 37, 23 }, { 1, 1 }, { 64, 48 } })
-        {
-            SCOPED_TRACE (std::string (kind.label) + ", " + std::to_string (width) + " x " + std::to_string (height));
-            const auto data = picture_writers::WriteJpeg (kind, width, height);
-            ASSERT_GT (data.getSize(), 0u);
-            const auto decoded = Decoded (data);
-            EXPECT_TRUE (decoded.isValid());
-            EXPECT_TRUE (SameImage (decoded, DecodedByJuce (data)));
-        }
+            ExpectValidAsByJuce (picture_writers::WriteJpeg (kind, width, height), kind.label, width, height);
 }
 
 TEST (PackImageDecoder, OtherFormatsAndDataNoFormatKnowsAsJucesLoaderGivesThem)
@@ -268,4 +274,38 @@ TEST (PackImageDecoder, ImageWhosePixelsCannotBeAllocatedGivesANullImage)
 
     for (const auto* picture : { &data, &jpeg })
         EXPECT_EXIT (DecodeWithLittleMemoryLeft (*picture), ::testing::ExitedWithCode (0), "");
+}
+
+TEST (PackImageDecoder, ChunkDeclaringGigabytesIsNeverReadIntoMemory)
+{
+    // Found by the fuzzer: a picture whose zTXt chunk declares 1.3 GB and holds two bytes, for
+    // which libpng by itself allocates and clears a buffer of the declared size.
+    const std::uint8_t found[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x20, 0x00, 0x00, 0x00, 0x18, 0x02, 0x03, 0x00, 0x00, 0x00, 0xe6, 0x3d, 0x17, 0xa7, 0x00, 0x00, 0x00,
+        0x0c, 0x73, 0x42, 0x49, 0x54, 0x00, 0xff, 0x00, 0x37, 0xe0, 0x61, 0x6a, 0xc1, 0xc2, 0x00, 0x00, 0x00, 0x0d,
+        0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x04, 0x7a, 0x54, 0x58, 0x74, 0x9d,
+    };
+    std::vector<std::pair<std::string, juce::MemoryBlock>> rows { { "the fuzzer's input", juce::MemoryBlock (found, sizeof (found)) } };
+    // The same for every chunk libpng reads whole: a sound header, then the chunk declaring
+    // almost 2 GiB with 16 bytes of it there.
+    const auto sound = picture_writers::WritePng ({ "RGBA 8 bits", PNG_COLOR_TYPE_RGBA, 8, false, false }, 4, 4);
+    for (const char* type : { "tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "pCAL", "sCAL", "eXIf" })
+    {
+        juce::MemoryBlock data (sound.getData(), damaged_packs::ihdr_crc + 4);
+        juce::MemoryBlock chunk (8 + 16, true);
+        damaged_packs::PutBigEndian (chunk, 0, 0x7ffffff0u);
+        chunk.copyFrom (type, 4, 4);
+        data.append (chunk.getData(), chunk.getSize());
+        rows.push_back ({ type, data });
+    }
+
+    for (const auto& [label, data] : rows)
+    {
+        // The peak of the process's resident memory starts again from what it holds now.
+        ASSERT_TRUE (std::ofstream ("/proc/self/clear_refs") << "5") << "no peak reset in this kernel";
+        const auto before = StatusKilobytes ("VmRSS:");
+        EXPECT_FALSE (Decoded (data).isValid()) << label;
+        EXPECT_LT (StatusKilobytes ("VmHWM:") - before, 64 * 1024) << label << ": kB more at the peak";
+    }
 }

@@ -32,6 +32,7 @@ struct png_kind_t
     int bit_depth;
     bool transparency; // a tRNS chunk
     bool interlaced;
+    bool ancillary = false; // gAMA, sBIT, bKGD, pHYs and tEXt chunks, which change no pixel
 };
 
 namespace detail
@@ -64,6 +65,22 @@ inline void write_png_rows (png_structp png, png_infop info, const png_kind_t& k
     transparent.red = transparent.green = transparent.blue = static_cast<png_uint_16> (maxSample / 3);
     if (kind.transparency)
         png_set_tRNS (png, info, alphas.empty() ? nullptr : alphas.data(), static_cast<int> (alphas.size()), &transparent);
+    if (kind.ancillary)
+    {
+        png_set_gAMA (png, info, 1.0 / 2.2);
+        const auto significant = static_cast<png_byte> (kind.bit_depth == 16 ? 12 : 5);
+        png_color_8 bits { significant, significant, significant, significant, significant };
+        png_set_sBIT (png, info, &bits);
+        png_color_16 background { 1, 0, 0, 0, 0 };
+        background.red = background.green = background.blue = background.gray = static_cast<png_uint_16> (maxSample / 2);
+        png_set_bKGD (png, info, &background);
+        png_set_pHYs (png, info, 2835, 2835, PNG_RESOLUTION_METER);
+        png_text text {};
+        text.compression = PNG_TEXT_COMPRESSION_zTXt;
+        text.key = const_cast<char*> ("Comment");
+        text.text = const_cast<char*> ("gamma, significant bits and a background that change no pixel");
+        png_set_text (png, info, &text, 1);
+    }
 
     const int channels = png_get_channels (png, info);
     const int bitsPerPixel = channels * kind.bit_depth;
@@ -149,6 +166,9 @@ inline std::vector<png_kind_t> EveryPngKind()
         { "RGBA 16 bits, interlaced", PNG_COLOR_TYPE_RGBA, 16, false, true },
         { "palette 2 bits, interlaced", PNG_COLOR_TYPE_PALETTE, 2, false, true },
         { "palette 4 bits with alphas, interlaced", PNG_COLOR_TYPE_PALETTE, 4, true, true },
+        { "RGBA 16 bits, gamma, background and text", PNG_COLOR_TYPE_RGBA, 16, false, false, true },
+        { "palette 4 bits with alphas, gamma, background and text, interlaced", PNG_COLOR_TYPE_PALETTE, 4, true, true, true },
+        { "grey 8 bits, transparent grey, gamma, background and text", PNG_COLOR_TYPE_GRAY, 8, true, false, true },
     };
 }
 
