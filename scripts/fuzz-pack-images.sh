@@ -35,13 +35,14 @@ rm -rf "$seeds"
 ASAN_OPTIONS=detect_leaks=0 build-fuzz/zelth_fuzz_seeds_artefacts/RelWithDebInfo/zelth_fuzz_seeds "$pack" "$seeds"
 mkdir -p build-fuzz/corpus build-fuzz/findings
 
-# At most 64 KiB an input (the seeds are pieces of the pack's pictures), 10 s and 2 GiB each:
-# the decoder refuses pictures beyond 32 MiB of pixels, so more is a finding too.
+# At most 64 KiB an input (the seeds are pieces of the pack's pictures); 10 s, 2 GiB in all and
+# 256 MiB in one allocation: the decoder refuses pictures beyond 32 MiB of pixels, so more is a
+# finding too.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 set +e
 "$programs/zelth_fuzz_pack_images" build-fuzz/corpus "$seeds" \
-    -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+    -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 \
     -dict=scripts/fuzz/pack-images.dict -artifact_prefix=build-fuzz/findings/ -print_final_stats=1 2>&1 |
     tee build-fuzz/last-run.log
 status=${PIPESTATUS[0]}
