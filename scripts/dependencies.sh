@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing zelth needs.
+# Installs the Debian 12 packages that building and testing zelth needs, and any further
+# packages named as arguments (what a script needs beyond the build, e.g. the fuzzer's clang).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
     libgtest-dev libbenchmark-dev libxtst-dev xvfb xauth openbox x11-utils
     libglib2.0-bin # gsettings, which JUCE runs and a test puts a slow stand-in in place of
     fonts-quicksand fonts-b612 fonts-noto-core
+    "$@"
 )
 
 missing=()

@@ -42,6 +42,8 @@ target_link_libraries(zelth_host_tests PRIVATE
     X11
     Xdamage
     Xtst
+    PNG::PNG  # the damaged packs' pictures are written with libpng and libjpeg
+    JPEG::JPEG
     ${CMAKE_DL_LIBS})
 # The program's own dlopen (LibraryLoads.cpp) sees the loaded bundle's calls too.
 target_link_options(zelth_host_tests PRIVATE "LINKER:--export-dynamic-symbol=dlopen")
