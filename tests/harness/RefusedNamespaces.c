@@ -37,39 +37,27 @@ int unshare (int flags)
     return next (flags);
 }
 
-static int open_with (const char* name, const char* path, int flags, mode_t mode)
+int open (const char* path, int flags, ...)
 {
+    mode_t mode = 0;
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
+    {
+        va_list arguments;
+        va_start (arguments, flags);
+        mode = va_arg (arguments, mode_t);
+        va_end (arguments);
+    }
     if (refused_path (path))
     {
         errno = EPERM;
         return -1;
     }
-    int (*next) (const char*, int, ...) = (int (*) (const char*, int, ...)) dlsym (RTLD_NEXT, name);
+    int (*next) (const char*, int, ...) = (int (*) (const char*, int, ...)) dlsym (RTLD_NEXT, "open");
     return next (path, flags, mode);
 }
 
-static mode_t mode_of (int flags, va_list arguments)
-{
-    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg (arguments, mode_t) : 0;
-}
-
-int open (const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start (arguments, flags);
-    const mode_t mode = mode_of (flags, arguments);
-    va_end (arguments);
-    return open_with ("open", path, flags, mode);
-}
-
-int open64 (const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start (arguments, flags);
-    const mode_t mode = mode_of (flags, arguments);
-    va_end (arguments);
-    return open_with ("open64", path, flags, mode);
-}
+// The same function on 64-bit systems, under the name callers built with large-file support use.
+int open64 (const char* path, int flags, ...) __attribute__ ((alias ("open")));
 
 int ioctl (int fd, unsigned long request, ...)
 {
