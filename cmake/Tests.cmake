@@ -55,6 +55,7 @@ foreach(area IN LISTS _zelth_test_areas)
 endforeach()
 
 include(${CMAKE_SOURCE_DIR}/tests/host/host.cmake)
+include(${CMAKE_SOURCE_DIR}/tests/harness/harness.cmake)
 
 # No compile command of the build may fuse multiply-adds (see the top-level CMakeLists.txt).
 add_test(NAME build.EveryCompileCommandKeepsContractionOff

@@ -16,8 +16,7 @@ class HostBypassSwitch : public ::testing::TestWithParam<bypass_switch::case_t>
 protected:
     void SetUp() override
     {
-        if (! shared_data_stand_in::SharedDataAvailable())
-            FAIL() << "no private /opt (a user namespace) for the stand-in of the all-users data folder";
+        ASSERT_TRUE (shared_data_stand_in::SharedDataAvailable());
     }
 
     /** Loads and prepares an instance for the case, for blocks of up to `blockSize` samples;

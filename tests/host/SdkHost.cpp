@@ -3,7 +3,10 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 
+#include "XErrors.h"
 #include "XPointer.h"
+
+#include <gtest/gtest.h>
 
 #include <poll.h>
 
@@ -304,6 +307,8 @@ View::View (Instance& instance, RunLoop& loop, XConnection& connection, juce::Po
 {
     if (display == nullptr || ! instance.Valid())
         return;
+    // The host's own requests must all work for what the tests see of the view to count.
+    x_errors::Trap trap (display);
 
     XSetWindowAttributes attributes {};
     attributes.override_redirect = True;
@@ -321,7 +326,7 @@ View::View (Instance& instance, RunLoop& loop, XConnection& connection, juce::Po
     if (view->getSize (&size) == kResultOk)
         resizeView (nullptr, &size);
     attached = view->attached (reinterpret_cast<void*> (window), kPlatformTypeX11EmbedWindowID) == kResultTrue;
-    XSync (display, False);
+    EXPECT_EQ (trap.Codes(), std::vector<int>()) << "X errors of the host's own window requests";
 }
 
 View::~View()

@@ -13,7 +13,9 @@ target_link_libraries(zelth_curl_pin_probe PRIVATE CURL::libcurl ${CMAKE_DL_LIBS
 string(REPLACE ";" "|" _zelth_host_data_files "${ZELTH_DATA_FILES}")
 juce_add_console_app(zelth_host_tests PRODUCT_NAME "zelth_host_tests")
 file(GLOB _zelth_host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.cpp)
-target_sources(zelth_host_tests PRIVATE ${_zelth_host_sources} ${_zelth_test_support_sources})
+# With the harness's check that a stray X error does not end the program, as it does not end a host.
+target_sources(zelth_host_tests PRIVATE ${_zelth_host_sources} ${_zelth_test_support_sources}
+    ${CMAKE_SOURCE_DIR}/tests/harness/XErrorsTest.cpp)
 target_include_directories(zelth_host_tests PRIVATE
     ${CMAKE_SOURCE_DIR}/tests/host
     ${CMAKE_SOURCE_DIR}/tests/support
