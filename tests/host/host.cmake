@@ -19,8 +19,7 @@ target_sources(zelth_host_tests PRIVATE ${_zelth_host_sources} ${_zelth_test_sup
 target_include_directories(zelth_host_tests PRIVATE
     ${CMAKE_SOURCE_DIR}/tests/host
     ${CMAKE_SOURCE_DIR}/tests/support
-    ${CMAKE_SOURCE_DIR}/Source
-    /usr/share/juce/modules/juce_audio_processors/format_types/VST3_SDK)
+    ${CMAKE_SOURCE_DIR}/Source)
 target_compile_definitions(zelth_host_tests PRIVATE
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_AU=0
@@ -36,7 +35,7 @@ target_compile_definitions(zelth_host_tests PRIVATE
     ZELTH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZELTH_DATA_FILES="${_zelth_host_data_files}")
 target_link_libraries(zelth_host_tests PRIVATE
-    juce::juce_audio_processors
+    juce::juce_audio_processors # with the VST3 SDK's headers from the build's JUCE module copy
     juce::juce_dsp
     juce::juce_recommended_config_flags
     zelth_test_support
