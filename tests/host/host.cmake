@@ -1,13 +1,14 @@
 # zelth_host_tests: loads the built VST3 bundle through JUCE's own VST3 hosting,
 # as a host would. It compiles its own copy of JUCE with hosting switched on.
 
-# The plug-in's libcurl keeper in a module that the system really unloads (no unique symbols),
-# for the test that libcurl outlives a module that kept it.
+# The plug-in's libcurl keeper in a module that the system really unloads (no unique symbols:
+# GCC's are switched off, clang makes none), for the test that libcurl outlives a module that
+# kept it.
 add_library(zelth_curl_pin_probe MODULE
     ${CMAKE_SOURCE_DIR}/tests/host/probe/CurlPinProbe.cpp
     ${CMAKE_SOURCE_DIR}/Source/processor/update/CurlLibraryPin.cpp)
 target_include_directories(zelth_curl_pin_probe PRIVATE ${CMAKE_SOURCE_DIR}/Source)
-target_compile_options(zelth_curl_pin_probe PRIVATE -fno-gnu-unique -fvisibility=hidden)
+target_compile_options(zelth_curl_pin_probe PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique> -fvisibility=hidden)
 target_link_libraries(zelth_curl_pin_probe PRIVATE CURL::libcurl ${CMAKE_DL_LIBS})
 # The data files the plug-in reads from the all-users folder, for the program's private stand-in.
 string(REPLACE ";" "|" _zelth_host_data_files "${ZELTH_DATA_FILES}")
