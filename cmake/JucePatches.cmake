@@ -18,7 +18,7 @@ file(GLOB _zelth_juce_patches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/patche
 list(SORT _zelth_juce_patches)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_zelth_juce_patches})
 
-if(_zelth_juce_patches AND NOT JUCE_VERSION VERSION_EQUAL ZELTH_JUCE_PATCHES_MADE_FOR)
+if(NOT JUCE_VERSION VERSION_EQUAL ZELTH_JUCE_PATCHES_MADE_FOR)
     message(FATAL_ERROR
         "Found JUCE ${JUCE_VERSION} (${JUCE_DIR}, modules in ${ZELTH_SYSTEM_JUCE_MODULES}), but the "
         "mends in cmake/patches were made for JUCE ${ZELTH_JUCE_PATCHES_MADE_FOR}. Install JUCE "
