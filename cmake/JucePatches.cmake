@@ -14,7 +14,7 @@ find_program(ZELTH_PATCH_PROGRAM patch REQUIRED)
 get_target_property(ZELTH_SYSTEM_JUCE_MODULES juce_core INTERFACE_JUCE_MODULE_PATH)
 
 # CONFIGURE_DEPENDS: a patch added or removed later reconfigures an existing build folder.
-file(GLOB _zelth_juce_patches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/patches/*.patch)
+file(GLOB _zelth_juce_patches CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/patches/*.patch)
 list(SORT _zelth_juce_patches)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_zelth_juce_patches})
 
