@@ -28,9 +28,9 @@ if not deps:
 
 
 def patched_files(patch):
-    """The files a -p1 patch changes, relative to its module's folder."""
+    """The files a -p1 patch changes or adds, relative to its module's folder."""
     for line in patch.read_text(encoding="utf-8").splitlines():
-        if line.startswith("+++ "):
+        if line.startswith("+++ ") and not line.startswith("+++ /dev/null"):
             yield pathlib.Path(*pathlib.Path(line[4:].split("\t")[0]).parts[1:])
 
 
