@@ -64,8 +64,17 @@ set_tests_properties(build.EveryCompileCommandKeepsContractionOff PROPERTIES LAB
 add_test(NAME build.BundleMakesNoProcessWideAllocatorCalls
     COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/build/no_process_wide_allocator_calls.py $<TARGET_FILE:Zelth_VST3>)
 set_tests_properties(build.BundleMakesNoProcessWideAllocatorCalls PROPERTIES LABELS build)
-# Every mended JUCE module is compiled from its patched copy alone (cmake/JucePatches.cmake).
+# Every mended JUCE module is compiled from its patched copy alone (cmake/JucePatches.cmake),
+# and the objects depend on the copy's files, not on JUCE's own.
 add_test(NAME build.PatchedJuceModulesAreCompiledFromTheirCopy
     COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/build/patched_juce_modules_used.py
-        ${CMAKE_BINARY_DIR}/compile_commands.json ${CMAKE_SOURCE_DIR}/cmake/patches ${ZELTH_PATCHED_JUCE_MODULES})
+        ${CMAKE_BINARY_DIR}/compile_commands.json ${CMAKE_SOURCE_DIR}/cmake/patches ${ZELTH_PATCHED_JUCE_MODULES}
+        ${ZELTH_SYSTEM_JUCE_MODULES})
 set_tests_properties(build.PatchedJuceModulesAreCompiledFromTheirCopy PROPERTIES LABELS build)
+if(CMAKE_GENERATOR STREQUAL "Ninja") # reads the dependencies ninja recorded
+    add_test(NAME build.ObjectsDependOnThePatchedJuceFiles
+        COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/build/patched_juce_dependencies.py
+            ${CMAKE_MAKE_PROGRAM} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/cmake/patches ${ZELTH_PATCHED_JUCE_MODULES}
+            ${ZELTH_SYSTEM_JUCE_MODULES})
+    set_tests_properties(build.ObjectsDependOnThePatchedJuceFiles PROPERTIES LABELS build)
+endif()

@@ -177,7 +177,8 @@ TEST (ImgKnob, HoveredKnobShowsItsValueInTwoColours)
         EXPECT_EQ (Analyse (widget_test::PaintOverBlack (knob)).black, 0) << name << ": text shown without hover";
 
         widget_test::WidgetWindow window ({ &knob });
-        const auto entered = [&] { return ! rig.hovers.empty() && rig.hovers.back() == std::make_pair (std::string (name), true); };
+        // The name by copy: clang 14 cannot capture a structured binding.
+        const auto entered = [&, knobId = std::string (name)] { return ! rig.hovers.empty() && rig.hovers.back() == std::make_pair (knobId, true); };
         const auto painted = window.PaintHovered (knob, { 20, 20 }, [&] { return entered() && knob.isMouseOverOrDragging(); });
         ASSERT_TRUE (painted) << name;
 
