@@ -1,91 +1,120 @@
 # Mends for faults of the JUCE release this project builds with. Debian's module files are never
-# changed: a module that needs a mend is copied into the build folder, patched there (again
-# whenever a patch is added, changed or removed), and every target that compiles the module's
-# sources (plug-in, tests, benchmarks, the host test program) takes them from the copy.
+# changed: the whole module folder is copied into the build folder, the patches are applied to
+# the copy, and every JUCE target is pointed at the copy (module sources, header paths, the
+# plug-in wrappers, the VST3 and LV2 SDK headers). No compile command sees Debian's folder, so
+# a patched header or source is the only one of its name that any target can include.
 #
-# cmake/patches/<module>-<what>.patch, with paths relative to the module's folder (-p1).
+# cmake/patches/<module>-<what>.patch, with paths relative to the module's folder (-p1), made
+# against the JUCE release below. Adding, changing or removing one remakes the copy.
 
-find_program(ZELTH_PATCH_PROGRAM patch REQUIRED)
-
+set(ZELTH_JUCE_PATCHES_MADE_FOR 7.0.5)
 set(ZELTH_PATCHED_JUCE_MODULES ${CMAKE_BINARY_DIR}/juce-patched-modules)
 
-# Copies `module` from Debian's module folder into the build folder and applies its patches.
-function(zelth_patch_juce_module module)
-    # CONFIGURE_DEPENDS: a patch added or removed later reconfigures an existing build folder.
-    file(GLOB patches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/patches/${module}-*.patch)
-    list(SORT patches)
-    set(copy ${ZELTH_PATCHED_JUCE_MODULES}/${module})
-    if(NOT patches)
-        file(REMOVE_RECURSE ${copy}) # a copy left from an earlier patch must not be built
-        return()
+find_program(ZELTH_PATCH_PROGRAM patch REQUIRED)
+get_target_property(ZELTH_SYSTEM_JUCE_MODULES juce_core INTERFACE_JUCE_MODULE_PATH)
+
+# CONFIGURE_DEPENDS: a patch added or removed later reconfigures an existing build folder.
+file(GLOB _zelth_juce_patches CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/patches/*.patch)
+list(SORT _zelth_juce_patches)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_zelth_juce_patches})
+
+if(NOT JUCE_VERSION VERSION_EQUAL ZELTH_JUCE_PATCHES_MADE_FOR)
+    message(FATAL_ERROR
+        "Found JUCE ${JUCE_VERSION} (${JUCE_DIR}, modules in ${ZELTH_SYSTEM_JUCE_MODULES}), but the "
+        "mends in cmake/patches were made for JUCE ${ZELTH_JUCE_PATCHES_MADE_FOR}. Install JUCE "
+        "${ZELTH_JUCE_PATCHES_MADE_FOR}, or check each patch against JUCE ${JUCE_VERSION}: delete "
+        "those it no longer needs, remake the others against it, and set ZELTH_JUCE_PATCHES_MADE_FOR "
+        "in cmake/JucePatches.cmake to ${JUCE_VERSION}.")
+endif()
+
+# The copy's recipe: the JUCE release, the package that installed it (a new revision of the
+# same release must remake the copy), the folder's files, and the patches.
+function(zelth_juce_modules_recipe patches out)
+    execute_process(COMMAND dpkg-query --search ${ZELTH_SYSTEM_JUCE_MODULES}/juce_core/juce_core.h
+        OUTPUT_VARIABLE owner RESULT_VARIABLE not_packaged ERROR_QUIET)
+    if(NOT not_packaged AND owner MATCHES "^([^:, ]+)")
+        set(package ${CMAKE_MATCH_1})
+        execute_process(COMMAND dpkg-query --show "--showformat=\${Package} \${Version}" ${package}
+            OUTPUT_VARIABLE package)
+    else()
+        # Built from source or unpacked by hand: the files' sizes and times below tell a
+        # reinstalled JUCE of the same release apart.
+        set(package "not from a Debian package")
     endif()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patches})
-
-    get_target_property(system_modules ${module} INTERFACE_JUCE_MODULE_PATH)
-    set(source ${system_modules}/${module})
-
-    # What the copy was made from: the module's place and the patches' contents.
-    set(recipe "JUCE ${JUCE_VERSION} ${source}\n")
+    execute_process(COMMAND find . -type f -printf "%P %s %T@\\n"
+        WORKING_DIRECTORY ${ZELTH_SYSTEM_JUCE_MODULES}
+        OUTPUT_VARIABLE files)
+    string(REPLACE "\n" ";" files "${files}")
+    list(SORT files)
+    string(SHA256 files "${files}")
+    set(recipe "JUCE ${JUCE_VERSION} from ${ZELTH_SYSTEM_JUCE_MODULES} (${package}), files ${files}\n")
     foreach(patch IN LISTS patches)
         file(SHA256 ${patch} digest)
-        string(APPEND recipe "${patch} ${digest}\n")
+        cmake_path(GET patch FILENAME name)
+        string(APPEND recipe "${name} ${digest}\n")
     endforeach()
-    set(stamp ${copy}/.zelth-patched)
-    if(EXISTS ${stamp})
-        file(READ ${stamp} made_from)
-        if(made_from STREQUAL recipe)
-            return()
-        endif()
+    set(${out} "${recipe}" PARENT_SCOPE)
+endfunction()
+
+# Makes the copy again unless it was made from the same recipe.
+function(zelth_copy_juce_modules patches)
+    zelth_juce_modules_recipe("${patches}" recipe)
+    set(copy ${ZELTH_PATCHED_JUCE_MODULES})
+    set(made_from "")
+    if(EXISTS ${copy}/.zelth-patched)
+        file(READ ${copy}/.zelth-patched made_from)
+    endif()
+    if(made_from STREQUAL recipe)
+        return()
     endif()
 
-    file(REMOVE_RECURSE ${copy})
-    file(COPY ${source} DESTINATION ${ZELTH_PATCHED_JUCE_MODULES})
-    # file(COPY) keeps Debian's old times, which would let objects built from an earlier copy
-    # (another set of patches) pass for up to date: the module's compiled units get new times.
-    # Its headers keep Debian's, as GCC's #pragma once takes a copied header for the system's
-    # one only when contents and times both match, and JUCE's headers reach both.
-    file(GLOB units ${copy}/*.cpp ${copy}/*.mm)
-    file(TOUCH_NOCREATE ${units})
+    message(STATUS "Copying JUCE's modules to ${copy} and patching them")
+    set(new ${copy}.new)
+    file(REMOVE_RECURSE ${new})
+    file(COPY ${ZELTH_SYSTEM_JUCE_MODULES}/ DESTINATION ${new})
+    # file(COPY) keeps Debian's file times, which would let objects built from an earlier copy
+    # (another set of patches) pass for up to date: every file of a new copy is new.
+    file(GLOB_RECURSE files ${new}/*)
+    file(TOUCH_NOCREATE ${files})
     foreach(patch IN LISTS patches)
+        cmake_path(GET patch FILENAME name)
+        string(REGEX REPLACE "-.*" "" module ${name})
+        if(NOT IS_DIRECTORY ${new}/${module})
+            file(REMOVE_RECURSE ${new})
+            message(FATAL_ERROR "${patch} is named for the JUCE module ${module}, which "
+                "${ZELTH_SYSTEM_JUCE_MODULES} does not have (patches are named <module>-<what>.patch).")
+        endif()
         execute_process(
-            COMMAND ${ZELTH_PATCH_PROGRAM} -p1 --batch --forward --no-backup-if-mismatch -d ${copy} -i ${patch}
+            COMMAND ${ZELTH_PATCH_PROGRAM} -p1 --fuzz=0 --batch --forward --no-backup-if-mismatch
+                -d ${new}/${module} -i ${patch}
             RESULT_VARIABLE failed
             OUTPUT_VARIABLE output
             ERROR_VARIABLE output)
         if(failed)
-            file(REMOVE_RECURSE ${copy})
-            message(FATAL_ERROR "${patch} does not apply to ${source} (JUCE ${JUCE_VERSION}):\n${output}")
+            file(REMOVE_RECURSE ${new})
+            message(FATAL_ERROR "${patch} does not apply to ${ZELTH_SYSTEM_JUCE_MODULES}/${module} "
+                "(JUCE ${JUCE_VERSION}):\n${output}")
         endif()
     endforeach()
-    file(WRITE ${stamp} "${recipe}")
+    file(WRITE ${new}/.zelth-patched "${recipe}")
+    file(REMOVE_RECURSE ${copy})
+    file(RENAME ${new} ${copy})
 endfunction()
 
-# Points every target made from `module`'s files at the patched copy.
-function(zelth_use_patched_juce_module module)
-    get_target_property(system_modules ${module} INTERFACE_JUCE_MODULE_PATH)
-    set(copy ${ZELTH_PATCHED_JUCE_MODULES}/${module})
-    if(NOT EXISTS ${copy})
-        return()
-    endif()
-    get_property(built DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS built)
-        if(NOT target MATCHES "^${module}(_.*)?$")
-            continue()
-        endif()
-        foreach(property INTERFACE_SOURCES INTERFACE_JUCE_MODULE_SOURCES INTERFACE_JUCE_MODULE_HEADERS)
-            get_target_property(files ${target} ${property})
-            if(files)
-                string(REPLACE "${system_modules}/${module}/" "${copy}/" files "${files}")
-                set_target_properties(${target} PROPERTIES ${property} "${files}")
+# Points every JUCE target made by find_package(JUCE) at the copy.
+function(zelth_use_juce_modules_copy)
+    get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        foreach(property INTERFACE_SOURCES INTERFACE_INCLUDE_DIRECTORIES INTERFACE_LINK_DIRECTORIES
+                INTERFACE_JUCE_MODULE_SOURCES INTERFACE_JUCE_MODULE_HEADERS INTERFACE_JUCE_MODULE_PATH)
+            get_target_property(value ${target} ${property})
+            if(value)
+                string(REPLACE "${ZELTH_SYSTEM_JUCE_MODULES}" "${ZELTH_PATCHED_JUCE_MODULES}" value "${value}")
+                set_target_properties(${target} PROPERTIES ${property} "${value}")
             endif()
         endforeach()
     endforeach()
-    set_target_properties(${module} PROPERTIES INTERFACE_JUCE_MODULE_PATH ${ZELTH_PATCHED_JUCE_MODULES})
 endfunction()
 
-if(JUCE_VERSION VERSION_EQUAL 7.0.5)
-    foreach(module juce_audio_plugin_client juce_graphics juce_gui_basics juce_opengl)
-        zelth_patch_juce_module(${module})
-        zelth_use_patched_juce_module(${module})
-    endforeach()
-endif()
+zelth_copy_juce_modules("${_zelth_juce_patches}")
+zelth_use_juce_modules_copy()

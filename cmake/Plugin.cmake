@@ -55,6 +55,7 @@ target_link_libraries(Zelth
         juce::juce_opengl
         zelth_fonts
         PNG::PNG
+        JPEG::JPEG
     PUBLIC
         fmt::fmt
         CURL::libcurl

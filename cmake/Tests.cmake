@@ -32,6 +32,10 @@ foreach(area IN LISTS _zelth_test_areas)
     target_link_libraries(${target} PRIVATE zelth_test_support)
     if(area STREQUAL "plugineditor")
         target_link_libraries(${target} PRIVATE X11 Xtst) # moves the real pointer
+        # A browser stand-in that reports what it was started with.
+        add_executable(zelth_opener_stand_in ${CMAKE_SOURCE_DIR}/tests/plugineditor/opener/OpenerStandIn.cpp)
+        target_compile_definitions(${target} PRIVATE ZELTH_OPENER_STAND_IN="$<TARGET_FILE:zelth_opener_stand_in>")
+        add_dependencies(${target} zelth_opener_stand_in)
     endif()
     set(_area_properties LABELS ${area} ENVIRONMENT "ZELTH_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     if(area IN_LIST ZELTH_DISPLAY_TEST_AREAS)
@@ -51,6 +55,7 @@ foreach(area IN LISTS _zelth_test_areas)
 endforeach()
 
 include(${CMAKE_SOURCE_DIR}/tests/host/host.cmake)
+include(${CMAKE_SOURCE_DIR}/tests/harness/harness.cmake)
 
 # No compile command of the build may fuse multiply-adds (see the top-level CMakeLists.txt).
 add_test(NAME build.EveryCompileCommandKeepsContractionOff
@@ -59,8 +64,17 @@ set_tests_properties(build.EveryCompileCommandKeepsContractionOff PROPERTIES LAB
 add_test(NAME build.BundleMakesNoProcessWideAllocatorCalls
     COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/build/no_process_wide_allocator_calls.py $<TARGET_FILE:Zelth_VST3>)
 set_tests_properties(build.BundleMakesNoProcessWideAllocatorCalls PROPERTIES LABELS build)
-# Every mended JUCE module is compiled from its patched copy alone (cmake/JucePatches.cmake).
+# Every mended JUCE module is compiled from its patched copy alone (cmake/JucePatches.cmake),
+# and the objects depend on the copy's files, not on JUCE's own.
 add_test(NAME build.PatchedJuceModulesAreCompiledFromTheirCopy
     COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/build/patched_juce_modules_used.py
-        ${CMAKE_BINARY_DIR}/compile_commands.json ${CMAKE_SOURCE_DIR}/cmake/patches ${ZELTH_PATCHED_JUCE_MODULES})
+        ${CMAKE_BINARY_DIR}/compile_commands.json ${CMAKE_SOURCE_DIR}/cmake/patches ${ZELTH_PATCHED_JUCE_MODULES}
+        ${ZELTH_SYSTEM_JUCE_MODULES})
 set_tests_properties(build.PatchedJuceModulesAreCompiledFromTheirCopy PROPERTIES LABELS build)
+if(CMAKE_GENERATOR STREQUAL "Ninja") # reads the dependencies ninja recorded
+    add_test(NAME build.ObjectsDependOnThePatchedJuceFiles
+        COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/build/patched_juce_dependencies.py
+            ${CMAKE_MAKE_PROGRAM} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/cmake/patches ${ZELTH_PATCHED_JUCE_MODULES}
+            ${ZELTH_SYSTEM_JUCE_MODULES})
+    set_tests_properties(build.ObjectsDependOnThePatchedJuceFiles PROPERTIES LABELS build)
+endif()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing zelth needs, and the packages
-# named as arguments (a script's own extras, e.g. sanitizer run-times).
+# Installs the Debian 12 packages that building and testing zelth needs, and any further
+# packages named as arguments (what a script needs beyond the build, e.g. the fuzzer's clang).
 set -euo pipefail
 
 packages=(

@@ -12,4 +12,35 @@ if [ "${ZELTH_OWN_DISPLAY:-0}" = 1 ]; then
     fi
     exec "$@"
 fi
-exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$here/with-window-manager.sh" "$@"
+
+# The server picks a free display number itself (-displayfd) and says which once it is ready:
+# two runs that start side by side never take the same one. Only holders of this run's cookie
+# may connect. The cookie goes in before the server starts (the server reads it then); the
+# entry that names the display for the clients follows once the number is known.
+work="$(mktemp -d)"
+xvfb=""
+cleanup() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export XAUTHORITY="$work/Xauthority"
+: >"$XAUTHORITY"
+cookie="$(mcookie)"
+xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
+Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+until [ -s "$work/display" ]; do
+    if ! kill -0 "$xvfb" 2>/dev/null; then
+        cat "$work/xvfb.log" >&2
+        echo "on-private-display.sh: the virtual display (Xvfb) did not start" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$work/display")"
+xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+
+status=0
+"$here/with-window-manager.sh" "$@" || status=$?
+exit $status

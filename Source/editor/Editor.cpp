@@ -44,6 +44,13 @@ juce::Rectangle<float> scaled (const design_rect_t& r, float scale)
     return { r.x * scale, r.y * scale, std::max (0.0f, r.width * scale), std::max (0.0f, r.height * scale) };
 }
 
+/** Moves the keyboard focus between components as usual, but offers none by default. */
+class NoDefaultFocusTraverser : public juce::KeyboardFocusTraverser
+{
+public:
+    juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+};
+
 template <typename Map>
 auto find_in (const Map& map, const std::string& name) -> decltype (map.begin()->second.get())
 {
@@ -80,6 +87,9 @@ Editor::Editor (ZelthAudioProcessor* owner, Errors* errorSlot, ResolutionRecord*
 
     setName (product::word);
     setResizable (false, false);
+    // At every click JUCE's wrapper brings its window forward and looks for a component to
+    // give the keys to: it looks no further than this editor, which offers none.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
     const auto ui_images = LoadImages ("ui");
     std::map<int, float> factors;
@@ -112,6 +122,11 @@ Editor::~Editor()
     --open_editor_count;
     opengl_context.reset();
     // The members go in reverse order: every attachment before the widget it is attached to.
+}
+
+std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<NoDefaultFocusTraverser>();
 }
 
 bool Editor::UsesOpenGL() const

@@ -49,6 +49,9 @@ public:
     void resized() override;
     /** The editor sizes itself from the display's own scale: a host's factor changes nothing. */
     void setScaleFactor (float) override {}
+    /** The keys belong to the host: the keyboard focus goes only to a component clicked that
+        takes keys (a page's), never to one picked by default for a click elsewhere. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     // Layout and resolution
     void ApplyResolution (int resolution);

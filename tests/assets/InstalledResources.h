@@ -89,4 +89,4 @@ private:
 
 #define ASSERT_USABLE(resources) \
     ASSERT_TRUE ((resources).Usable()) << "cannot write " << (resources).folder.getFullPathName() \
-                                       << " in the private /opt (a user namespace)"
+                                       << " in the private /opt. " << private_namespaces::Failure()

@@ -27,7 +27,7 @@ namespace
 {
 constexpr double mib = 1024.0 * 1024.0;
 
-/** VmRSS of this process in bytes; 0 when it cannot be read. */
+/** VmRSS of this process in bytes; 0 and a failed test when it cannot be read. */
 int64_t resident_bytes()
 {
     std::ifstream status ("/proc/self/status");
@@ -35,6 +35,7 @@ int64_t resident_bytes()
     while (std::getline (status, line))
         if (line.rfind ("VmRSS:", 0) == 0)
             return std::stoll (line.substr (6)) * 1024; // in kB
+    ADD_FAILURE() << "no VmRSS in /proc/self/status";
     return 0;
 }
 

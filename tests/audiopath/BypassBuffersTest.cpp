@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -84,7 +85,7 @@ TEST (BypassBuffers, ExactDelayOverBlocksOfChangingLength)
     }
 }
 
-TEST (BypassBuffers, ABlockShorterThanTheHeldDelayPlaysTheTailAndKeepsTheWholeBlock)
+TEST (BypassBuffers, ABlockShorterThanTheLatencyPlaysTheTailAndKeepsTheDelay)
 {
     auto& bypass = Buffers();
     bypass.Reset (5);
@@ -97,15 +98,52 @@ TEST (BypassBuffers, ABlockShorterThanTheHeldDelayPlaysTheTailAndKeepsTheWholeBl
     bypass.ProcessBypassed (shortBlock, 2, 2, 5);
     EXPECT_EQ (shortBlock.getSample (0, 0), 60.0f);
     EXPECT_EQ (shortBlock.getSample (0, 1), 61.0f);
-    EXPECT_EQ (bypass.HeldDelay(), 2);
+    EXPECT_EQ (bypass.HeldDelay(), 5);
 
     juce::AudioBuffer<float> next (2, 8);
     FillRamp (next, 66);
     bypass.ProcessBypassed (next, 2, 8, 5);
-    // The new tail was the whole short block.
-    EXPECT_EQ (next.getSample (0, 0), 65.0f);
-    EXPECT_EQ (next.getSample (0, 1), 66.0f);
-    EXPECT_EQ (next.getSample (0, 2), 67.0f);
+    // The tail moved up by the short block: its last three samples, then the short block.
+    EXPECT_EQ (next.getSample (0, 0), 62.0f);
+    EXPECT_EQ (next.getSample (0, 3), 65.0f);
+    EXPECT_EQ (next.getSample (0, 4), 66.0f);
+    EXPECT_EQ (next.getSample (1, 5), -67.0f);
+}
+
+TEST (BypassBuffers, ExactDelayInBlocksAsShortAsOneSample)
+{
+    // Hosts split blocks at automation points, down to a single sample: every block length
+    // from 1 to one more than the latency, then a long run of lengths drawn from 1 to 2048.
+    auto& bypass = Buffers();
+    for (int latency : { 1, 3, 7, 64, BypassBuffers::max_latency })
+    {
+        std::vector<std::vector<int>> runs;
+        for (int length = 1; length <= latency + 1; ++length)
+            runs.push_back (std::vector<int> (static_cast<size_t> (std::max (3 * latency / length, 1) + 4), length));
+        juce::Random random (latency);
+        runs.emplace_back();
+        for (int b = 0; b < 300; ++b)
+            runs.back().push_back (1 + random.nextInt (2048));
+
+        for (const auto& lengths : runs)
+        {
+            bypass.Reset (latency);
+            int64_t position = 0;
+            for (int length : lengths)
+            {
+                juce::AudioBuffer<float> block (2, length);
+                FillRamp (block, position);
+                bypass.ProcessBypassed (block, 2, length, latency);
+                for (int c = 0; c < 2; ++c)
+                    for (int j = 0; j < length; ++j)
+                        ASSERT_EQ (block.getSample (c, j), Delayed (c, position + j, latency))
+                            << "latency " << latency << ", blocks of " << lengths.front() << " (" << lengths.size()
+                            << " blocks), at sample " << position + j;
+                position += length;
+                ASSERT_EQ (bypass.HeldDelay(), latency);
+            }
+        }
+    }
 }
 
 TEST (BypassBuffers, FitsAtMostTwoChannelsAndOneMebisample)

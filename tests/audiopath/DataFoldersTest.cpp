@@ -103,7 +103,8 @@ TEST (DataFolders, AFolderThatCannotBeCreatedBelowAWritableOneIsReported)
 {
     // A file system with no inode left refuses new folders, even to root.
     const juce::File full (private_namespaces::FolderRefusingNewEntries().string());
-    ASSERT_TRUE (full.isDirectory() && full.hasWriteAccess()) << "needs a writable-looking folder that refuses new folders";
+    ASSERT_TRUE (full.isDirectory() && full.hasWriteAccess()) << "needs a writable-looking folder that refuses new folders. "
+                                                                 << private_namespaces::Failure();
     quillarbor::Errors errors;
     LogCapture log;
     EXPECT_EQ (user_data_folder_in (full, &errors), juce::File());

@@ -1,9 +1,12 @@
 #include "AllocationCounter.h"
+#include "LogCapture.h"
 #include "ProcessorFixture.h"
 #include "SystemCallCounter.h"
 
 #include <cmath>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -117,5 +120,95 @@ TEST_F (ProcessorTest, APlaybackStartWithNothingChangedTakesNoMemoryNoLockAndDoe
         EXPECT_EQ (calls.locks, 0u);
         EXPECT_LE (calls.file_calls, 1u); // one look at the file's size and time
         EXPECT_EQ (processor->GetErrors().Get(), 0);
+    }
+}
+
+/** A playback start while the settings file is missing, as it was at the last look: no folder
+    where it could be written (a regular file where the plug-in's folder and JUCE's fallback
+    folder should be), or deleted while the host runs and already found missing by an earlier
+    start. Nothing changed, so the start parses nothing, takes no memory and no lock, logs and
+    writes nothing and raises nothing: it only looks for the file. The host's next prepare, off
+    the audio thread, tries to write the defaults again. */
+TEST_F (ProcessorTest, APlaybackStartWithTheSettingsFileStillMissingTakesNoMemoryAndWritesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        bool foldersUnusable; // else: the file is deleted after the host's prepare
+    };
+    for (const auto& c : { Case { "deleted while the host runs", false }, Case { "no folder for it", true } })
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (WriteSettingsFile (user, { { "update_check", 0 } })); // the instance makes no update check
+        Rebuild();
+        TestPlayHead head;
+        processor->setPlayHead (&head);
+        const auto pluginFolder = user.Get().getChildFile ("quillarbor");
+        const auto fallbackFolder = user.Home().getChildFile (".zelth");
+        const auto file = user.DataFolder().getChildFile ("zelth.xml");
+        if (c.foldersUnusable)
+        {
+            ASSERT_TRUE (pluginFolder.deleteRecursively());
+            ASSERT_TRUE (pluginFolder.create());
+            ASSERT_TRUE (fallbackFolder.create());
+        }
+        processor->PrepareLikeHost (48000, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        int64_t position = 0;
+        const auto play = [&] (bool playing)
+        {
+            head.playing = playing;
+            FillSignal (buffer, position);
+            position += 512;
+            processor->Process (buffer);
+        };
+        play (false);
+        if (! c.foldersUnusable)
+        {
+            ASSERT_TRUE (file.deleteFile());
+            play (true); // the start that finds it gone, where reading is allowed
+            play (false);
+        }
+        processor->GetErrors().Clear();
+
+        LogCapture log;
+        ScopedAllocationCount counter;
+        system_call_counter::Start();
+        play (true);
+        const auto calls = system_call_counter::Stop();
+        const auto allocations = counter.Stop();
+        std::cout << "playback start, settings file " << c.what << ": " << allocations << " operator new, " << calls.heap_calls
+                  << " heap calls, " << calls.locks << " locks, " << calls.file_calls << " file calls\n";
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (calls.heap_calls, 0u);
+        EXPECT_EQ (calls.locks, 0u);
+        EXPECT_LE (calls.file_calls, 1u); // one look for the file
+        EXPECT_EQ (log.lines, std::vector<std::string> {});
+        EXPECT_EQ (processor->GetErrors().Get(), 0);
+        EXPECT_FALSE (file.exists());
+
+        if (! c.foldersUnusable)
+        {
+            // A file that appears is read at the next start.
+            settings_set_quality (nullptr, 2);
+            play (false);
+            play (true);
+            EXPECT_EQ (processor->cached_quality, 2);
+        }
+
+        // Off the audio thread a read writes the missing keys where it can, as at a first run.
+        processor->PrepareLikeHost (48000, 512);
+        if (c.foldersUnusable)
+        {
+            EXPECT_EQ (processor->GetErrors().Get(), quillarbor::Errors::data_not_writable);
+            EXPECT_TRUE (pluginFolder.existsAsFile());
+            EXPECT_TRUE (fallbackFolder.existsAsFile());
+            ASSERT_TRUE (pluginFolder.deleteFile());
+            ASSERT_TRUE (fallbackFolder.deleteFile());
+        }
+        else
+        {
+            EXPECT_TRUE (file.loadFileAsString().contains ("gfx_60fps"));
+        }
     }
 }

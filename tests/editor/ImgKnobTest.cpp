@@ -177,7 +177,8 @@ TEST (ImgKnob, HoveredKnobShowsItsValueInTwoColours)
         EXPECT_EQ (Analyse (widget_test::PaintOverBlack (knob)).black, 0) << name << ": text shown without hover";
 
         widget_test::WidgetWindow window ({ &knob });
-        const auto entered = [&] { return ! rig.hovers.empty() && rig.hovers.back() == std::make_pair (std::string (name), true); };
+        // The name by copy: clang 14 cannot capture a structured binding.
+        const auto entered = [&, knobId = std::string (name)] { return ! rig.hovers.empty() && rig.hovers.back() == std::make_pair (knobId, true); };
         const auto painted = window.PaintHovered (knob, { 20, 20 }, [&] { return entered() && knob.isMouseOverOrDragging(); });
         ASSERT_TRUE (painted) << name;
 
@@ -231,14 +232,20 @@ TEST (ImgKnob, ShiftSnapsToRoundValuesByRange)
     }
 }
 
+/** A 0..100 knob of 144 x 144 pixels at 0, which a vertical drag moves by 1 % per pixel. */
+void SetUpPercentDrag (ImgKnob& knob)
+{
+    knob.setRange (0.0, 100.0);
+    knob.setValue (0.0);
+    knob.setMouseDragSensitivity (100);
+    knob.SetFloatBounds ({ 0.0f, 0.0f, 144.0f, 144.0f });
+}
+
 TEST (ImgKnob, ShiftDuringADragSwitchesSnappingAtOnce)
 {
     KnobRig rig ("chorus.mix", {});
     auto& knob = *rig.knob;
-    knob.setRange (0.0, 100.0);
-    knob.setValue (0.0);
-    knob.setMouseDragSensitivity (100); // 1 % per pixel
-    knob.SetFloatBounds ({ 0.0f, 0.0f, 144.0f, 144.0f });
+    SetUpPercentDrag (knob);
 
     const juce::ModifierKeys button (juce::ModifierKeys::leftButtonModifier);
     const juce::Point<float> down { 72.0f, 100.0f };
@@ -260,6 +267,33 @@ TEST (ImgKnob, ShiftDuringADragSwitchesSnappingAtOnce)
             knob.modifierKeysChanged (*step.shift ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier) : juce::ModifierKeys());
         knob.mouseDrag (MouseEventOn (knob, down.translated (0.0f, -step.up), button, 1, down, true));
         EXPECT_DOUBLE_EQ (knob.getValue(), step.value) << step.up << " up";
+    }
+    knob.mouseUp (MouseEventOn (knob, down.translated (0.0f, -46.0f), {}, 1, down, true));
+}
+
+TEST (ImgKnob, ShiftThatOnlyTheMouseEventsCarrySwitchesSnapping)
+{
+    // In a host the Shift key itself goes to the host: the knob sees it in the mouse events.
+    KnobRig rig ("chorus.mix", {});
+    auto& knob = *rig.knob;
+    SetUpPercentDrag (knob);
+
+    const juce::ModifierKeys button (juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys shift_button (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    const juce::Point<float> down { 72.0f, 100.0f };
+    knob.mouseEnter (MouseEventOn (knob, down, {}, 0, down));
+    knob.mouseDown (MouseEventOn (knob, down, shift_button, 1, down));
+
+    struct drag_step_t
+    {
+        bool shift;
+        float up; // pixels above the press
+        double value;
+    };
+    for (const auto& step : { drag_step_t { true, 44, 40 }, drag_step_t { false, 44, 44 }, drag_step_t { true, 46, 50 } })
+    {
+        knob.mouseDrag (MouseEventOn (knob, down.translated (0.0f, -step.up), step.shift ? shift_button : button, 1, down, true));
+        EXPECT_DOUBLE_EQ (knob.getValue(), step.value) << step.up << " up, shift " << step.shift;
     }
     knob.mouseUp (MouseEventOn (knob, down.translated (0.0f, -46.0f), {}, 1, down, true));
 }

@@ -112,8 +112,7 @@ class HostAudio : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! shared_data_stand_in::SharedDataAvailable())
-            FAIL() << "no private /opt (a user namespace) for the stand-in of the all-users data folder";
+        ASSERT_TRUE (shared_data_stand_in::SharedDataAvailable());
     }
 
     std::unique_ptr<juce::AudioPluginInstance> Start (int quality, double rate)

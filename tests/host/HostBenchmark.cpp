@@ -19,8 +19,7 @@ constexpr int block_size = 512;
 
 TEST (HostBenchmark, DISABLED_ProcessBlockThroughTheBundle)
 {
-    if (! shared_data_stand_in::SharedDataAvailable())
-        FAIL() << "no private /opt (a user namespace) for the stand-in of the all-users data folder";
+    ASSERT_TRUE (shared_data_stand_in::SharedDataAvailable());
 
     std::printf ("%-8s %-8s %14s %14s\n", "rate", "quality", "frames/s", "realtime x");
     for (double rate : { 44100.0, 48000.0, 96000.0 })

@@ -52,8 +52,7 @@ class HostEditor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! shared_data_stand_in::SharedDataAvailable())
-            FAIL() << "no private /opt (a user namespace) for the stand-in of the all-users data folder";
+        ASSERT_TRUE (shared_data_stand_in::SharedDataAvailable());
         WriteSettings ({});
     }
 

@@ -1,6 +1,7 @@
 // What a VST3 host sees of the factory presets and of the saved state, with the
 // product's own preset file installed where the plug-in looks for it.
 #include "PluginHost.h"
+#include "PrivateNamespaces.h"
 #include "SharedDataStandIn.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,7 @@ protected:
     void SetUp() override
     {
         if (! presets_file.ready)
-            FAIL() << "cannot install " << presets_file.target.getFullPathName() << " in the private /opt (a user namespace)";
+            FAIL() << "cannot install " << presets_file.target.getFullPathName() << " in the private /opt. " << private_namespaces::Failure();
         factory = ReadFactoryPresets();
         ASSERT_GE (factory.size(), 24u);
         plugin = plugin_host::Load();

@@ -3,11 +3,15 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 
+#include "XErrors.h"
 #include "XPointer.h"
+
+#include <gtest/gtest.h>
 
 #include <poll.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace sdk_host
@@ -229,6 +233,60 @@ bool Instance::Edited (Vst::ParamID id, double value) const
     return std::any_of (edits.begin(), edits.end(), [&] (const edit_t& e) { return e.id == id && e.value == value; });
 }
 
+float Instance::Play (float peak, int blocks)
+{
+    constexpr int frames = 256;
+    auto* processor = Query<Vst::IAudioProcessor> (component, Vst::IAudioProcessor_iid);
+    if (processor == nullptr)
+        return 0.0f;
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, frames, 48000.0 };
+    processor->setupProcessing (setup);
+    component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+    component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+    component->setActive (true);
+    processor->setProcessing (true);
+
+    std::vector<float> in[2], out[2];
+    float* in_channels[2];
+    float* out_channels[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        in[c].resize (frames);
+        out[c].resize (frames);
+        in_channels[c] = in[c].data();
+        out_channels[c] = out[c].data();
+    }
+    Vst::AudioBusBuffers input {}, output {};
+    input.numChannels = output.numChannels = 2;
+    input.channelBuffers32 = in_channels;
+    output.channelBuffers32 = out_channels;
+    Vst::ProcessData data {};
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = frames;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+
+    juce::Random random (7);
+    float output_peak = 0.0f;
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (auto& channel : in)
+            for (auto& sample : channel)
+                sample = peak * (2.0f * random.nextFloat() - 1.0f);
+        processor->process (data);
+        for (const auto& channel : out)
+            for (const float sample : channel)
+                output_peak = std::max (output_peak, std::abs (sample));
+    }
+
+    processor->setProcessing (false);
+    component->setActive (false);
+    processor->release();
+    return output_peak;
+}
+
 tresult PLUGIN_API Instance::performEdit (Vst::ParamID id, Vst::ParamValue value)
 {
     edits.push_back ({ id, value });
@@ -249,6 +307,8 @@ View::View (Instance& instance, RunLoop& loop, XConnection& connection, juce::Po
 {
     if (display == nullptr || ! instance.Valid())
         return;
+    // The host's own requests must all work for what the tests see of the view to count.
+    x_errors::Trap trap (display);
 
     XSetWindowAttributes attributes {};
     attributes.override_redirect = True;
@@ -266,7 +326,7 @@ View::View (Instance& instance, RunLoop& loop, XConnection& connection, juce::Po
     if (view->getSize (&size) == kResultOk)
         resizeView (nullptr, &size);
     attached = view->attached (reinterpret_cast<void*> (window), kPlatformTypeX11EmbedWindowID) == kResultTrue;
-    XSync (display, False);
+    EXPECT_EQ (trap.Codes(), std::vector<int>()) << "X errors of the host's own window requests";
 }
 
 View::~View()
@@ -309,6 +369,64 @@ tresult PLUGIN_API View::queryInterface (const TUID iid, void** object)
 
 // ---------------------------------------------------------------------------------------------
 
+HostKeyboard::HostKeyboard (XConnection& connection, Window hostWindow) : display (connection.display)
+{
+    if (display == nullptr || hostWindow == 0)
+        return;
+    XSetWindowAttributes attributes {};
+    attributes.event_mask = KeyPressMask;
+    window = XCreateWindow (display, hostWindow, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask,
+                            &attributes);
+    XMapWindow (display, window);
+    XSync (display, False);
+    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+    XSync (display, False);
+}
+
+HostKeyboard::~HostKeyboard()
+{
+    if (window != 0)
+    {
+        XDestroyWindow (display, window);
+        XSync (display, False);
+    }
+}
+
+Window HostKeyboard::Focused() const
+{
+    Window focused = 0;
+    int revert = 0;
+    if (display != nullptr)
+        XGetInputFocus (display, &focused, &revert);
+    return focused;
+}
+
+std::vector<KeySym> HostKeyboard::TakeKeyPresses()
+{
+    std::vector<KeySym> keys;
+    if (display == nullptr || window == 0)
+        return keys;
+    XSync (display, False);
+    XEvent event;
+    while (XCheckWindowEvent (display, window, KeyPressMask, &event))
+        keys.push_back (XLookupKeysym (&event.xkey, 0));
+    return keys;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace
+{
+void FakeKey (KeySym key, bool pressed)
+{
+    XConnection connection;
+    if (connection.display == nullptr)
+        return;
+    XTestFakeKeyEvent (connection.display, XKeysymToKeycode (connection.display, key), pressed ? True : False, CurrentTime);
+    XSync (connection.display, False);
+}
+} // namespace
+
 void ClickAt (juce::Point<int> at, RunLoop& loop)
 {
     FakePointerMotion (at);
@@ -316,5 +434,35 @@ void ClickAt (juce::Point<int> at, RunLoop& loop)
     FakeFirstButton (true);
     loop.Run (50);
     FakeFirstButton (false);
+}
+
+void DragUpAt (juce::Point<int> at, int up, bool shift, RunLoop& loop)
+{
+    FakePointerMotion (at);
+    loop.Run (100);
+    if (shift)
+    {
+        FakeKey (XK_Shift_L, true);
+        loop.Run (50);
+    }
+    FakeFirstButton (true);
+    loop.Run (50);
+    for (int moved = 0; moved < up;)
+    {
+        moved = std::min (up, moved + 4);
+        FakePointerMotion (at.translated (0, -moved));
+        loop.Run (20);
+    }
+    FakeFirstButton (false);
+    loop.Run (50);
+    if (shift)
+        FakeKey (XK_Shift_L, false);
+}
+
+void PressKey (KeySym key, RunLoop& loop)
+{
+    FakeKey (key, true);
+    loop.Run (50);
+    FakeKey (key, false);
 }
 } // namespace sdk_host

@@ -85,6 +85,10 @@ public:
     /** Whether the editor has reported an edit of this parameter to this value. */
     bool Edited (Steinberg::Vst::ParamID id, double value) const;
 
+    /** Plays blocks of stereo noise of this peak through the component at 48 kHz, as a host's
+        audio thread does (here on the caller's thread), and returns the output's peak. */
+    float Play (float peak, int blocks);
+
 private:
     Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
     Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
@@ -132,7 +136,38 @@ private:
     bool attached = false;
 };
 
+/** The host's keyboard: an input-only window of the host's own inside its window, beside the
+    plug-in's, that holds the X input focus, as GTK hosts keep it (keys then reach the host
+    wherever the pointer is). It records the keys pressed in it. */
+class HostKeyboard
+{
+public:
+    HostKeyboard (XConnection& connection, Window hostWindow);
+    ~HostKeyboard();
+
+    HostKeyboard (const HostKeyboard&) = delete;
+    HostKeyboard& operator= (const HostKeyboard&) = delete;
+
+    Window FocusWindow() const noexcept { return window; }
+    /** The window that holds the display's input focus now. */
+    Window Focused() const;
+    /** The keys (as key symbols) pressed in the host's focus window since the last call. */
+    std::vector<KeySym> TakeKeyPresses();
+
+private:
+    Display* display;
+    Window window = 0;
+};
+
 /** Clicks the first button of the display's real pointer at a point of the screen, as a mouse
     does (input events, not a warp); the loop runs between the move, the press and the release. */
 void ClickAt (juce::Point<int> screenPosition, RunLoop& loop);
+
+/** Presses the first button at a point of the screen, moves the pointer `up` pixels upwards in
+    small steps and releases it, holding Shift throughout when `shift` is set; real input
+    events, with the loop running in between. */
+void DragUpAt (juce::Point<int> screenPosition, int up, bool shift, RunLoop& loop);
+
+/** Presses and releases a key (a key symbol), as a keyboard does; the loop runs in between. */
+void PressKey (KeySym key, RunLoop& loop);
 } // namespace sdk_host

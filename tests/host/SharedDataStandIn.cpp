@@ -56,9 +56,13 @@ std::filesystem::path BuiltDataFile (const std::string& name)
     return {};
 }
 
-bool SharedDataAvailable()
+::testing::AssertionResult SharedDataAvailable()
 {
     // Only ever the stand-in: a real installation is not the tests' to use.
-    return Active() && fs::is_directory ("/opt/quillarbor/zelth");
+    if (! private_namespaces::OptInPlace())
+        return ::testing::AssertionFailure() << private_namespaces::Failure();
+    if (! Active() || ! fs::is_directory ("/opt/quillarbor/zelth"))
+        return ::testing::AssertionFailure() << "the build's data files could not be copied into the private /opt";
+    return ::testing::AssertionSuccess();
 }
 } // namespace shared_data_stand_in

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -14,6 +16,7 @@ bool Active();
 /** The build's own copy of a data file (e.g. "zelth.pak"), or an empty path. */
 std::filesystem::path BuiltDataFile (const std::string& name);
 
-/** True when the loaded plug-in can find its all-users data folder (the stand-in or a real one). */
-bool SharedDataAvailable();
+/** Whether the loaded plug-in finds its all-users data folder (only ever the stand-in), and if
+    not, why. */
+::testing::AssertionResult SharedDataAvailable();
 } // namespace shared_data_stand_in

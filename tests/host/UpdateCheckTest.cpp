@@ -1,6 +1,7 @@
 // The bundle's update check in a host process on a machine whose resolver does not answer
 // the update host's name (offline): closing the last instance must not wait for the name.
 // The program's resolver stand-in answers that name, so nothing leaves the machine.
+#include "LibraryLoads.h"
 #include "PluginHost.h"
 #include "ResolverStandIn.h"
 #include "Sanitizers.h"
@@ -94,6 +95,38 @@ TEST (UpdateCheckInHost, ClosingTheLastInstanceDoesNotWaitForTheUpdateHostsName)
     RecordProperty ("close_ms", static_cast<int> (closed * 1000.0));
 
     // The lookups left behind return into libcurl once the name answers.
+    resolver_stand_in::Answer (name);
+    EXPECT_TRUE (wait_until ([&] { return resolver_stand_in::LookupsFinished (name) == resolver_stand_in::LookupsStarted (name); }, 5.0));
+}
+
+TEST (UpdateCheckInHost, LibcurlIsKeptMappedByTheThreadThatMakesTheInstanceNeverByTheFetch)
+{
+    // Keeping libcurl mapped takes the system loader's lock, which a host unloading the module
+    // holds while it waits for the fetch's thread: that thread must never take it.
+    const auto name = update_host_name();
+    resolver_stand_in::NeverAnswer (name);
+    TempUserFolder user;
+    ASSERT_TRUE (WriteSettingsFile (user, { { "update_check", 1 } }));
+
+    const int lookupsBefore = resolver_stand_in::LookupsStarted (name);
+    auto plugin = plugin_host::Load();
+    ASSERT_NE (plugin, nullptr);
+    // At its lookup the fetch is past everything it sets up.
+    ASSERT_TRUE (wait_until ([&] { return resolver_stand_in::LookupsStarted (name) > lookupsBefore; }, 5.0))
+        << "the instance started no update check";
+
+    int keptByTheBundle = 0;
+    for (const auto& call : library_loads::Calls())
+    {
+        if (call.file.find (curl_file) == std::string::npos)
+            continue;
+        EXPECT_TRUE (call.on_main_thread) << call.caller << " loaded " << call.file << " on another thread";
+        if (call.caller.find ("zelth.vst3") != std::string::npos && (call.mode & RTLD_NODELETE) != 0)
+            ++keptByTheBundle;
+    }
+    EXPECT_EQ (keptByTheBundle, 1);
+
+    plugin.reset();
     resolver_stand_in::Answer (name);
     EXPECT_TRUE (wait_until ([&] { return resolver_stand_in::LookupsFinished (name) == resolver_stand_in::LookupsStarted (name); }, 5.0));
 }

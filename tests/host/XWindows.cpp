@@ -1,6 +1,7 @@
 #include "XWindows.h"
 
 #include "XConnection.h"
+#include "XErrors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -36,6 +37,7 @@ struct RedrawWatch::State
     int error_base = 0;
     std::vector<Window> windows;
     std::vector<Damage> damages;
+    bool complete = false; // every window of the tree is watched
 };
 
 RedrawWatch::RedrawWatch (void* window) : state (std::make_unique<State>())
@@ -43,6 +45,7 @@ RedrawWatch::RedrawWatch (void* window) : state (std::make_unique<State>())
     auto* display = state->connection.display;
     if (display == nullptr || ! XDamageQueryExtension (display, &state->event_base, &state->error_base))
         return;
+    x_errors::Trap trap (display);
     CollectWindows (display, (Window) (juce::pointer_sized_uint) window, state->windows);
     for (auto w : state->windows)
     {
@@ -50,7 +53,7 @@ RedrawWatch::RedrawWatch (void* window) : state (std::make_unique<State>())
         if (XGetWindowAttributes (display, w, &attributes) != 0 && attributes.c_class == InputOutput)
             state->damages.push_back (XDamageCreate (display, w, XDamageReportRawRectangles));
     }
-    XSync (display, False);
+    state->complete = trap.Codes().empty();
 }
 
 RedrawWatch::~RedrawWatch()
@@ -65,7 +68,7 @@ RedrawWatch::~RedrawWatch()
 
 bool RedrawWatch::Usable() const noexcept
 {
-    return ! state->damages.empty();
+    return state->complete && ! state->damages.empty();
 }
 
 std::vector<juce::Rectangle<int>> RedrawWatch::Take()
@@ -85,8 +88,10 @@ std::vector<juce::Rectangle<int>> RedrawWatch::Take()
         // The area is in the drawable's own coordinates: move it to the screen's.
         int x = 0, y = 0;
         Window child = 0;
-        XTranslateCoordinates (display, damage.drawable, DefaultRootWindow (display), damage.area.x, damage.area.y, &x, &y, &child);
-        areas.emplace_back (x, y, damage.area.width, damage.area.height);
+        if (XTranslateCoordinates (display, damage.drawable, DefaultRootWindow (display), damage.area.x, damage.area.y, &x, &y, &child) == 0)
+            ADD_FAILURE() << "a redrawn window went before its place on the screen could be read";
+        else
+            areas.emplace_back (x, y, damage.area.width, damage.area.height);
     }
     return areas;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettledWindow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -33,13 +35,27 @@ public:
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour { 0xff1b1d22 }); }
 
-    /** Puts the stand-in on the desktop at the screen's top-left corner. */
+    /** Where the pointer rests while a test does not move it: the stand-in's top-left
+        corner, which no page centred in it covers. */
+    static constexpr juce::Point<float> resting_place { 5.0f, 5.0f };
+
+    /** Puts the stand-in on the desktop at the screen's top-left corner, once the window
+        manager is done with it, with the pointer at its resting place.
+
+        The pointer is the display's, and JUCE remembers the last place it was told of even
+        from a window that is gone: left where a test before clicked (a page's close button),
+        it would light up whatever a page shown now has there. So it goes to its resting place
+        before the window appears (the display then reports it there when the window appears
+        under it), and JUCE is told of it once the window has settled. */
     void Show()
     {
+        juce::Desktop::setMousePosition (localPointToGlobal (resting_place).roundToInt());
         addToDesktop (0);
         setTopLeftPosition (0, 0);
         setVisible (true);
-        pump_messages (50);
+        ASSERT_TRUE (WaitUntilWindowSettles (*this)) << "the window manager did not settle the stand-in's window";
+        Mouse (resting_place, false);
+        EXPECT_EQ (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(), this) << "the pointer at rest";
     }
 
     ~StandInEditor() override

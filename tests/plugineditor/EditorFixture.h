@@ -3,6 +3,7 @@
 #include "SharedData.h"
 #include "ContentSizedWindow.h"
 #include "MessageLoop.h"
+#include "PrivateNamespaces.h"
 #include "Screenshots.h"
 #include "SettledWindow.h"
 #include "SettingsWriter.h"
@@ -77,7 +78,7 @@ class EditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (shared_data::InPlace()) << "needs a private /opt (a user namespace) and the built image pack";
+        ASSERT_TRUE (shared_data::InPlace()) << "needs a private /opt and the built image pack. " << private_namespaces::Failure();
         WriteSettings ({});
     }
 

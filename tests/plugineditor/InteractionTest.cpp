@@ -17,6 +17,10 @@
 #include "processor/update/RemoteStatus.h"
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace
 {
@@ -243,6 +247,17 @@ struct BrowserPrograms
     ~BrowserPrograms() { set_browser_programs ({}); }
 };
 
+/** Clicks a tile of a shown editor with the real pointer, once the tile sees the pointer over it. */
+void ClickTile (quillarbor::Editor& editor, const std::string& name)
+{
+    auto* tile = editor.GetTile (name);
+    ASSERT_NE (tile, nullptr) << name;
+    MovePointerTo (tile->getScreenBounds().getCentre());
+    Pump (1000, [tile] { return tile->isMouseOver(); });
+    ASSERT_TRUE (tile->isMouseOver()) << name;
+    ClickPointer();
+}
+
 TEST_F (InteractionTest, WebPageClicksWithAFailingOpenerLeaveNoChildBehind)
 {
     // No browser where the first program should be, then an opener that notes the address and fails.
@@ -261,11 +276,7 @@ TEST_F (InteractionTest, WebPageClicksWithAFailingOpenerLeaveNoChildBehind)
     for (const auto& name : clicked)
     {
         expected.add ("https://quillarbor.example/plugins/zelth/" + juce::String (name == "help" ? "help" : "buy") + "/?v=" + build_id);
-        auto* tile = opened.editor->GetTile (name);
-        MovePointerTo (tile->getScreenBounds().getCentre());
-        Pump (1000, [tile] { return tile->isMouseOver(); });
-        ASSERT_TRUE (tile->isMouseOver()) << name;
-        ClickPointer();
+        ASSERT_NO_FATAL_FAILURE (ClickTile (*opened.editor, name));
         Pump (100);
     }
     MovePointerTo ({ 1910, 1070 });
@@ -280,6 +291,72 @@ TEST_F (InteractionTest, WebPageClicksWithAFailingOpenerLeaveNoChildBehind)
     expected.sort (false);
     Pump (5000, [&] { return lines() == expected.joinIntoString ("\n").toStdString(); });
     EXPECT_EQ (lines(), expected.joinIntoString ("\n").toStdString()) << "each click reached the second program with its page";
+    EXPECT_EQ (ChildProcesses(), std::vector<std::string> {});
+}
+
+/** What a host may hold while the user clicks: a file open without close-on-exec, SIGPIPE
+    ignored and SIGUSR1 blocked on the message thread. Given back at the end of the scope. */
+class HostHoldings
+{
+public:
+    explicit HostHoldings (const juce::File& file) : held (::open (file.getFullPathName().toRawUTF8(), O_RDONLY))
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction (SIGPIPE, &ignore, &pipe_before);
+        sigset_t usr1;
+        sigemptyset (&usr1);
+        sigaddset (&usr1, SIGUSR1);
+        pthread_sigmask (SIG_BLOCK, &usr1, &mask_before);
+    }
+
+    ~HostHoldings()
+    {
+        pthread_sigmask (SIG_SETMASK, &mask_before, nullptr);
+        ::sigaction (SIGPIPE, &pipe_before, nullptr);
+        if (held >= 0)
+            ::close (held);
+    }
+
+    HostHoldings (const HostHoldings&) = delete;
+    HostHoldings& operator= (const HostHoldings&) = delete;
+
+    const int held;
+
+private:
+    struct sigaction pipe_before {};
+    sigset_t mask_before {};
+};
+
+TEST_F (InteractionTest, AWebPageStartsWithNothingOfTheHosts)
+{
+    // The browser: a stand-in that reports its descriptors, signals and folder, and succeeds.
+    TempFolder folder;
+    const auto report = folder.Get().getChildFile ("report.txt");
+    const auto browser = folder.Get().getChildFile ("browser");
+    ASSERT_TRUE (browser.replaceWithText ("#!/bin/sh\nexec '" ZELTH_OPENER_STAND_IN "' \"$1\" '" + report.getFullPathName() + "'\n",
+                                          false, false, "\n"));
+    ASSERT_TRUE (browser.setExecutePermission (true));
+    BrowserPrograms programs ({ browser.getFullPathName().toStdString() });
+
+    const auto lock_file = folder.Get().getChildFile ("session.lock");
+    ASSERT_TRUE (lock_file.replaceWithText ("held by the host"));
+    HostHoldings holdings (lock_file);
+    ASSERT_GE (holdings.held, 3);
+
+    auto opened = Open (true, AtDesignSize);
+    ASSERT_NO_FATAL_FAILURE (ClickTile (*opened.editor, "help"));
+    MovePointerTo ({ 1910, 1070 });
+    Pump (5000, [&] { return report.existsAsFile(); });
+
+    EXPECT_EQ (report.loadFileAsString().toStdString(),
+               "address https://quillarbor.example/plugins/zelth/help/?v=" + build_id + "\n"
+               "fd 0 /dev/null\n"
+               "fd 1 /dev/null\n"
+               "fd 2 /dev/null\n"
+               "blocked\n"
+               "ignored\n"
+               "folder /\n");
     EXPECT_EQ (ChildProcesses(), std::vector<std::string> {});
 }
 

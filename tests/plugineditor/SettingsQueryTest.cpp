@@ -4,6 +4,7 @@
 // behind as a child of the host, running or as a zombie, nor hold up the message thread.
 #include "ChildProcesses.h"
 #include "FileStandIn.h"
+#include "PrivateNamespaces.h"
 #include "TempFolder.h"
 #include "Waiting.h"
 
@@ -80,7 +81,7 @@ TEST (SettingsQueries, ASlowDisplayScaleQueryLeavesNoChildBehind)
     if (AnsweredByXSettings (juce::XWindowSystem::getWindowScalingFactorSettingName()))
         GTEST_SKIP() << "this display's settings manager gives the scale: JUCE runs no query";
     SlowSettingsProgram program;
-    ASSERT_TRUE (program.InPlace()) << "needs the program's private mount namespace";
+    ASSERT_TRUE (program.InPlace()) << "needs the program's private mount namespace. " << private_namespaces::Failure();
     ASSERT_EQ (ChildProcesses(), std::vector<std::string> {});
 
     // What the desktop does at its first window and at every display change.
@@ -94,7 +95,7 @@ TEST (SettingsQueries, ASlowThemeQueryLeavesNoChildBehind)
     if (AnsweredByXSettings (juce::XWindowSystem::getThemeNameSettingName()))
         GTEST_SKIP() << "this display's settings manager gives the theme: JUCE runs no query";
     SlowSettingsProgram program;
-    ASSERT_TRUE (program.InPlace()) << "needs the program's private mount namespace";
+    ASSERT_TRUE (program.InPlace()) << "needs the program's private mount namespace. " << private_namespaces::Failure();
     ASSERT_EQ (ChildProcesses(), std::vector<std::string> {});
 
     // What the desktop does when it is made and when the theme changes.

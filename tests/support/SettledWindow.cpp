@@ -25,6 +25,11 @@ std::optional<juce::Rectangle<int>> AreaOn (Display* display, Window window)
 bool WaitUntilWindowSettles (juce::Component& topLevel, int quietMs, int timeoutMs)
 {
     XConnection connection;
+    if (connection.display == nullptr)
+    {
+        ADD_FAILURE() << "no X display to see the window on";
+        return false;
+    }
     const auto start = juce::Time::getMillisecondCounter();
     auto quiet_since = start;
     std::optional<juce::Rectangle<int>> last_displayed;

@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+// Before the X headers, whose macros (None, Bool) break GoogleTest's.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -30,20 +33,27 @@ inline juce::Image BlankPicture (juce::Rectangle<int> area)
 }
 
 /** What the X server shows of an area of a window (0: the root, the whole screen), as an RGB
-    picture; black where it cannot be read. */
+    picture. A black one and a failed test when it cannot be read: a picture that could not be
+    taken must not pass for one that shows nothing. */
 inline juce::Image CaptureXArea (Drawable drawable, juce::Rectangle<int> area)
 {
     auto picture = BlankPicture (area);
     XConnection connection;
     if (connection.display == nullptr)
+    {
+        ADD_FAILURE() << "no X display to take a picture from";
         return picture;
+    }
     XSync (connection.display, False);
     if (drawable == 0)
         drawable = DefaultRootWindow (connection.display);
     auto* image = XGetImage (connection.display, drawable, area.getX(), area.getY(), (unsigned int) area.getWidth(),
                              (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
     if (image == nullptr)
+    {
+        ADD_FAILURE() << "the X server gave no picture of " << area.toString() << " of window 0x" << std::hex << drawable;
         return picture;
+    }
     for (int y = 0; y < area.getHeight(); ++y)
         for (int x = 0; x < area.getWidth(); ++x)
         {

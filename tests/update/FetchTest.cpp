@@ -35,7 +35,11 @@ int thread_count()
 class Fetch : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<FeedServer>(); }
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<FeedServer>();
+        ASSERT_TRUE (prepare_curl_transfers()); // as the first instance does before its fetch starts
+    }
     static void TearDownTestSuite() { server.reset(); }
 
     /** The product's request settings, for an address on the test server, trusting its authority. */

@@ -87,6 +87,13 @@ void PluginDialog::resized()
                             static_cast<int> (12.0f * s), side, side);
 }
 
+void PluginDialog::visibilityChanged()
+{
+    // Not TopLevelWindow's own, which takes the keyboard focus as well.
+    if (isShowing())
+        toFront (false);
+}
+
 void PluginDialog::buttonClicked (juce::Button* button)
 {
     if (button != &close_button)

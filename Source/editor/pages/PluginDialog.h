@@ -24,6 +24,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void buttonClicked (juce::Button*) override;
+    /** Brings a page that is shown to the front without taking the keyboard: in a host, the
+        keys stay with the host until the user clicks into the page. */
+    void visibilityChanged() override;
 
     /** Where a page lays out its own controls: below the title strip, inside the margins. */
     juce::Rectangle<int> GetContentArea() const;

@@ -116,7 +116,7 @@ void ImgKnob::paint (juce::Graphics& g)
 void ImgKnob::mouseEnter (const juce::MouseEvent& e)
 {
     juce::Slider::mouseEnter (e);
-    snap = e.mods.isShiftDown();
+    snap = mouse_shift = e.mods.isShiftDown();
     if (hover != nullptr && *hover)
         (*hover) (getName().toStdString(), true);
 }
@@ -126,6 +126,26 @@ void ImgKnob::mouseExit (const juce::MouseEvent& e)
     juce::Slider::mouseExit (e); // closes the value popup, if any
     if (hover != nullptr && *hover)
         (*hover) (getName().toStdString(), false);
+}
+
+void ImgKnob::mouseDown (const juce::MouseEvent& e)
+{
+    FollowShiftOf (e);
+    juce::Slider::mouseDown (e);
+}
+
+void ImgKnob::mouseDrag (const juce::MouseEvent& e)
+{
+    FollowShiftOf (e);
+    juce::Slider::mouseDrag (e);
+}
+
+void ImgKnob::FollowShiftOf (const juce::MouseEvent& e)
+{
+    // In a host the keys themselves go to the host, so a Shift pressed or released over the
+    // knob may show only in the mouse events' modifiers.
+    if (e.mods.isShiftDown() != mouse_shift)
+        snap = mouse_shift = e.mods.isShiftDown();
 }
 
 void ImgKnob::modifierKeysChanged (const juce::ModifierKeys& modifiers)

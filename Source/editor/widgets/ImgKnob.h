@@ -26,6 +26,8 @@ public:
 
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
     double snapValue (double attemptedValue, DragMode dragMode) override;
@@ -56,7 +58,11 @@ public:
     bool IsSnapping() const noexcept { return snap; }
 
 private:
+    /** Shift as the mouse events carry it: a change since the last one sets the snap flag. */
+    void FollowShiftOf (const juce::MouseEvent& e);
+
     bool snap = false;
+    bool mouse_shift = false; // Shift at the last mouse event
     juce::Colour colour;
     std::unordered_map<int, juce::Image> film_strips;
     std::unordered_map<int, std::vector<juce::Image>> frames;

@@ -16,6 +16,7 @@ Screen::Screen (std::string screenName, std::string screenLabel, bool isClickabl
       paint_callback (std::move (paint))
 {
     setOpaque (false);
+    setWantsKeyboardFocus (false); // a mouse toggle: a click on it leaves the keys with the host
     if (clickable)
     {
         setClickingTogglesState (true);

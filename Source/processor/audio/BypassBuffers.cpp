@@ -12,6 +12,16 @@ struct channel_list_t
     float* channels[BypassBuffers::max_channels];
 };
 
+/** Moves `kept` samples of a tail, from `from` on, up to its start and appends `fresh`
+    samples of x after them. */
+inline void shift_tail (float* tail, int from, int kept, const float* x, int fresh) noexcept
+{
+    if (kept > 0)
+        std::memmove (tail, tail + from, sizeof (float) * static_cast<size_t> (kept));
+    if (fresh > 0)
+        juce::FloatVectorOperations::copy (tail + kept, x, fresh);
+}
+
 channel_list_t large_channels (float* storage, int buffer) noexcept
 {
     channel_list_t list {};
@@ -105,7 +115,13 @@ void BypassBuffers::Delay (const juce::dsp::AudioBlock<float>& block, int latenc
 void BypassBuffers::DelayPiece (float* const* x, int channelCount, int n, int latency) noexcept
 {
     const int d = std::min (held_delay, n);
-    const int k = std::clamp (std::min (n, latency), 0, max_latency);
+    // The new tail: the last `latency` samples of the held tail followed by the piece, or all
+    // of them while there are fewer. A piece shorter than the latency moves the tail up
+    // instead of replacing it, so the delay stays the latency whatever the piece lengths.
+    const int k = std::min (std::clamp (latency, 0, max_latency), held_delay + n);
+    const int fresh = std::min (n, k); // the piece's last samples, which end the new tail
+    const int kept = k - fresh;        // the held tail's last samples, which start it
+    const int from = held_delay - kept;
     used_samples = std::max (used_samples, n);
 
     for (int c = 0; c < channelCount; ++c)
@@ -117,8 +133,7 @@ void BypassBuffers::DelayPiece (float* const* x, int channelCount, int n, int la
             juce::FloatVectorOperations::copy (s + d, x[c], n - d);
             juce::FloatVectorOperations::copy (s, t, d);
         }
-        if (k > 0)
-            juce::FloatVectorOperations::copy (t, x[c] + (n - k), k);
+        shift_tail (t, from, kept, x[c] + (n - fresh), fresh);
         if (d > 0)
             juce::FloatVectorOperations::copy (x[c], s, n);
     }
@@ -132,11 +147,7 @@ void BypassBuffers::Follow (const juce::dsp::AudioBlock<float>& block, int laten
     const int l = std::clamp (latency, 0, max_latency);
     const int fresh = std::min (n, l); // input samples that enter the tail; the rest moves up
     for (int c = 0; c < channelCount; ++c)
-    {
-        auto* t = tail.getWritePointer (c);
-        std::memmove (t, t + fresh, sizeof (float) * static_cast<size_t> (l - fresh));
-        juce::FloatVectorOperations::copy (t + (l - fresh), block.getChannelPointer (static_cast<size_t> (c)) + (n - fresh), fresh);
-    }
+        shift_tail (tail.getWritePointer (c), fresh, l - fresh, block.getChannelPointer (static_cast<size_t> (c)) + (n - fresh), fresh);
     held_delay = l;
 }
 

@@ -36,9 +36,10 @@ public:
     static bool Fits (const juce::dsp::AudioBlock<float>& block) noexcept;
 
     /** Delays the first n samples of the first channelCount channels of the buffer in place,
-        continuing from the tail of the previous call. A block longer than the touched part of
-        the scratch buffer is taken in pieces, each longer than any latency, so the delay is
-        the same as for one block. */
+        continuing from the tail of the previous call: by the latency, whatever the lengths of
+        the calls (a call shorter than the latency moves the tail up). A block longer than the
+        touched part of the scratch buffer is taken in pieces, each longer than any latency, so
+        the delay is the same as for one block. */
     void ProcessBypassed (juce::AudioBuffer<float>& buffer, int channelCount, int n, int latency) noexcept;
 
     /** The same over all channels (at most 2) and samples of a block, in pieces no longer

@@ -30,8 +30,10 @@ settings_t::settings_t (quillarbor::Errors* errorSlot, unloaded_t) noexcept : er
 
 void settings_t::Load (bool writeMissingKeys)
 {
+    // A file still missing is as unchanged as one still there: its keys are the defaults. A
+    // load that may write reads it again all the same, to write them (error 5 again too).
     const bool keysToWrite = writeMissingKeys && keys_left_missing;
-    if (read_stamp.exists && ! keysToWrite && settings_file_stamp_t::Of (read_path) == read_stamp)
+    if (read_once && ! keysToWrite && settings_file_stamp_t::Of (read_path) == read_stamp)
         return;
 
     settings_file_t file (errors);
@@ -57,7 +59,9 @@ void settings_t::Load (bool writeMissingKeys)
         stamp = settings_file_stamp_t::Of (file.Path()); // the missing keys this load saved
     read_path = file.Path();
     read_stamp = stamp;
-    keys_left_missing = missing && ! writeMissingKeys;
+    read_once = true;
+    // Missing keys stay missing when this load may not write them, or when writing failed.
+    keys_left_missing = missing && (! writeMissingKeys || ! stamp.exists);
 }
 
 void settings_set_quality (quillarbor::Errors* const& errors, int value) { SetOne (errors, "quality", value); }

@@ -24,10 +24,12 @@ struct settings_t
     bool update_check = true; ///< update and news check
     quillarbor::Errors* errors = nullptr; ///< the instance's error slot, not owned
 
-    /** The file as it was when this record last read it (nothing before the first read), and
-        whether that read left keys missing that it was not allowed to write. */
+    /** The file as it was when this record last read it (a missing file included; nothing
+        before the first read), and whether that read left keys missing that it was not
+        allowed to write or could not write. */
     juce::File read_path;
     settings_file_stamp_t read_stamp;
+    bool read_once = false;
     bool keys_left_missing = false;
 
     explicit settings_t (quillarbor::Errors* errorSlot);
@@ -39,7 +41,8 @@ struct settings_t
     settings_t (quillarbor::Errors* errorSlot, unloaded_t) noexcept;
 
     /** Re-reads all nine keys from the settings file, unless the file is the very one this
-        record read last (same file, size and modification time): then only that look is taken.
+        record read last (same file, size and modification time, or still missing): then only
+        that look is taken.
         With `writeMissingKeys` false the file is left as it is: a missing key reads as its
         default without being written (for a load on the audio thread); the next load that may
         write reads the file again and writes them. */

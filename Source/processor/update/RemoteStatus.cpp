@@ -174,6 +174,7 @@ void start_remote_status_check (remote_status_stoppable_task_t task)
 {
     drop_shared_fetch();
     remote_status_stop = {};
+    prepare_curl_transfers(); // here, on the starting thread, never on the fetch's own
 
     // A fault inside the task reads as a failed fetch, never as an exception in
     // whoever polls the result.

@@ -61,6 +61,7 @@ remote_status_t to_remote_status (const quillarbor::ParsedRemoteStatus& parsed);
 
 /** Starts the product's fetch on its own thread and stores it as the shared handle,
     releasing any previous one: a fetch still running is asked to stop, then waited for.
+    libcurl is set up on the calling thread first (`prepare_curl_transfers`).
     The caller holds `remote_status_mutex`. */
 void start_remote_status_check();
 

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <atomic>
 #include <memory>
 
 // libcurl directly rather than juce::URL: JUCE's web streams cannot restrict the
@@ -37,13 +38,8 @@ size_t collect_answer (char* data, size_t size, size_t count, void* userData) no
     return bytes;
 }
 
-/** Whether transfers may run: libcurl is set up and stays mapped while a resolver thread
-    that a stopped transfer left behind can still run its code. */
-bool curl_ready()
-{
-    static const bool ready = curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK && keep_curl_loaded();
-    return ready;
-}
+/** Set once `prepare_curl_transfers` has succeeded; a fetch thread only reads it. */
+std::atomic<bool> curl_prepared { false };
 
 using curl_handle_t = std::unique_ptr<CURL, decltype (&curl_easy_cleanup)>;
 using curl_multi_handle_t = std::unique_ptr<CURLM, decltype (&curl_multi_cleanup)>;
@@ -124,6 +120,13 @@ bool configure (CURL* curl, const remote_fetch_t& request, answer_sink_t& sink, 
 }
 } // namespace
 
+bool prepare_curl_transfers()
+{
+    static const bool ready = curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK && keep_curl_loaded();
+    curl_prepared.store (ready);
+    return ready;
+}
+
 std::string format_build_url (std::string_view pattern, std::string_view productWord)
 {
     try
@@ -148,7 +151,9 @@ std::string download_feed_text (const remote_fetch_t& request, std::stop_token s
     if (! std::string_view (request.url).starts_with ("https://") || request.max_answer_bytes == 0)
         return {};
 
-    if (! curl_ready())
+    // Never set up from here: the thread that started this fetch did it (loading libcurl's
+    // copy takes the system loader's lock, which a module unload holds while it waits for us).
+    if (! curl_prepared.load())
         return {};
     const curl_handle_t curl (curl_easy_init(), &curl_easy_cleanup);
     if (curl == nullptr)

@@ -41,7 +41,15 @@ struct remote_fetch_t
 /** The product's request: the feed address of this build. */
 remote_fetch_t product_feed_request();
 
-/** Downloads the answer as text; any failure (refused address, connection, certificate,
+/** Sets libcurl up and keeps it mapped for the rest of the process (see `keep_curl_loaded`):
+    on the thread that starts a fetch, before the fetch's thread exists. That thread must never
+    do it itself, since keeping libcurl mapped takes the system loader's lock, which a host
+    unloading the module holds while it waits for the fetch to end. The first call does the
+    work; returns whether transfers may run. */
+bool prepare_curl_transfers();
+
+/** Downloads the answer as text; nothing, and an empty text, until `prepare_curl_transfers`
+    has succeeded; any failure (refused address, connection, certificate,
     HTTP status outside 2xx, time limit, size limit) gives an empty text. A stop requested
     through `stop` ends the transfer within a few tens of milliseconds, also with an empty text,
     also while the host name is still resolving. */
