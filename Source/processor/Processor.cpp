@@ -19,7 +19,7 @@ constexpr juce::int64 log_keep_bytes = 128 * 1024;
 juce::FileLogger* open_instance_log (Errors& errors)
 {
     // Before the first line can be logged (the log folder lookup below may raise error 5):
-    // without a current logger, the lines wait for this instance's own log file.
+    // without a log file in use, the lines wait for this instance's own log file.
     LoggerKeeper::HoldEarlyLines();
     return &LoggerKeeper::Keep (std::make_unique<juce::FileLogger> (log_file_path (&errors), juce::String(), log_keep_bytes));
 }
@@ -66,8 +66,9 @@ Processor::~Processor()
     // Outside instance_mutex; stops a fetch still running and waits the moment it takes to end.
     release_remote_status_if_last (last, &instance_count);
 
-    // Whichever instance installed it; the logger itself stays alive in the keeper, since an
-    // audio thread of a sibling may be writing through it at this very moment.
+    // Whichever instance's log file is in use, lines stop going to it; the logger itself stays
+    // alive in the keeper, since an audio thread of a sibling may be writing through it at
+    // this very moment.
     LoggerKeeper::Remove();
 }
 

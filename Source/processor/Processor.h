@@ -2,6 +2,7 @@
 
 #include "dsp/HalfBandOversampler.h"
 #include "processor/audio/BypassBuffers.h"
+#include "processor/audio/LatencyReport.h"
 #include "processor/Errors.h"
 #include "processor/state/PresetCatalogue.h"
 #include "processor/update/RemoteStatus.h"
@@ -60,6 +61,13 @@ public:
         first prepare, so the next prepare plans afresh. */
     void ForgetPlan() noexcept;
 
+    /** Reports a new plan's latency to the host: from the block function's prepare on the
+        audio thread through the message thread (LatencyReport). */
+    void ReportLatency (int samples) { latency_report.Report (samples, prepare_on_audio_thread); }
+
+    /** The latest plan's latency, which the host has been told or is about to be. */
+    int PlannedLatency() const noexcept { return latency_report.Planned(); }
+
     /** Version, build time, instance count and the last prepare's plan, for the about page. */
     std::string GetDiagnosticsText() const;
 
@@ -97,6 +105,8 @@ protected:
     remote_status_t remote_status;
 
 private:
+    LatencyReport latency_report { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };
 } // namespace quillarbor

@@ -82,7 +82,7 @@ bool ZelthAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
 void ZelthAudioProcessor::ResetDsp()
 {
     ResetStages();
-    bypass_buffers.Reset (getLatencySamples());
+    bypass_buffers.Reset (PlannedLatency());
 }
 
 void ZelthAudioProcessor::ResetStages() noexcept

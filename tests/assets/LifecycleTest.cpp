@@ -153,7 +153,7 @@ TEST_F (Lifecycle, ErrorRaisedBeforeTheFirstLoggerExistsReachesItsLogFile)
 {
     // Raised while the preset path is built, before the instance installs its logger.
     ASSERT_TRUE (resources.HideFolder());
-    ASSERT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+    ASSERT_EQ (quillarbor::LoggerKeeper::Current(), nullptr);
     auto first = std::make_unique<ZelthAudioProcessor>();
     EXPECT_EQ (first->GetErrors().Get(), quillarbor::Errors::resources_not_readable);
 
@@ -168,7 +168,7 @@ TEST_F (Lifecycle, ErrorRaisedBeforeTheFirstLoggerExistsReachesItsLogFile)
 TEST (LoggerKeeper, LinesWrittenWithoutACurrentLoggerWaitForTheNextInstalledOne)
 {
     TempFolder folder;
-    ASSERT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+    ASSERT_EQ (quillarbor::LoggerKeeper::Current(), nullptr);
     quillarbor::LoggerKeeper::HoldEarlyLines();
     juce::Logger::writeToLog ("Couldn't create missing folder /nowhere");
     juce::Logger::writeToLog ("Fatal error 5: Contact support - data not writable");
@@ -176,9 +176,9 @@ TEST (LoggerKeeper, LinesWrittenWithoutACurrentLoggerWaitForTheNextInstalledOne)
     const auto file = folder.Get().getChildFile ("early.log");
     auto& logger = quillarbor::LoggerKeeper::Keep (std::make_unique<juce::FileLogger> (file, "", 128 * 1024));
     quillarbor::LoggerKeeper::Install (logger);
-    EXPECT_EQ (juce::Logger::getCurrentLogger(), &logger);
+    EXPECT_EQ (quillarbor::LoggerKeeper::Current(), &logger);
     quillarbor::LoggerKeeper::Remove();
-    EXPECT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+    EXPECT_EQ (quillarbor::LoggerKeeper::Current(), nullptr);
 
     const auto text = file.loadFileAsString().toStdString();
     const auto banner = text.find (banner_stars);
@@ -200,7 +200,7 @@ TEST (LoggerKeeper, LinesArrivingWhileTheHeldOnesAreWrittenGoToThatLogAndNeverTo
     // logger: the held lines and every later one belong to the new instance's log, in order,
     // and none may wait behind to surface in a log opened later.
     TempFolder folder;
-    ASSERT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+    ASSERT_EQ (quillarbor::LoggerKeeper::Current(), nullptr);
 
     std::atomic<int> written { 0 };
     std::atomic<bool> writing { false }, idle { true }, stop { false };
@@ -275,23 +275,22 @@ TEST_F (Lifecycle, DestroyingAnInstanceNeverFreesALoggerAnotherThreadMayBeWritin
         for (int i = 0; ! stop.load(); ++i)
             sibling->GetErrors().Raise (i % 2 == 0 ? 6 : 1);
     });
-    juce::Logger* lastInstalled = nullptr;
+    juce::FileLogger* lastInstalled = nullptr;
     for (int i = 0; i < 20; ++i)
     {
         auto passing = std::make_unique<ZelthAudioProcessor>();
-        lastInstalled = juce::Logger::getCurrentLogger();
+        lastInstalled = quillarbor::LoggerKeeper::Current();
         passing.reset();
     }
     stop = true;
     audio.join();
 
     EXPECT_EQ (quillarbor::LoggerKeeper::KeptCount(), keptBefore + 20);
-    EXPECT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+    EXPECT_EQ (quillarbor::LoggerKeeper::Current(), nullptr);
 
     // The logger of an instance that is gone still works, so a late writer is harmless.
-    auto* late = dynamic_cast<juce::FileLogger*> (lastInstalled);
-    ASSERT_NE (late, nullptr);
-    late->logMessage ("written after its instance was destroyed");
+    ASSERT_NE (lastInstalled, nullptr);
+    lastInstalled->logMessage ("written after its instance was destroyed");
     EXPECT_EQ (LogCount ("written after its instance was destroyed"), 1);
 }
 
@@ -302,12 +301,35 @@ TEST_F (Lifecycle, DestroyingAnInstanceRemovesTheCurrentLoggerForItsSiblingsToo)
     b.reset();
     a->GetErrors().Raise (quillarbor::Errors::output_too_loud);
     EXPECT_EQ (LogCount ("Fatal error 6"), 0);
-    EXPECT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+    EXPECT_EQ (quillarbor::LoggerKeeper::Current(), nullptr);
 
     // The next instance installs its logger again.
     auto c = std::make_unique<ZelthAudioProcessor>();
     a->GetErrors().Raise (quillarbor::Errors::unsupported_io);
     EXPECT_EQ (LogCount ("Fatal error 1: Unsupported IO configuration"), 1);
+}
+
+TEST_F (Lifecycle, InstancesTakingAndGivingUpTheLogNeverChangeJucesCurrentLogger)
+{
+    // Any thread that logs (a sibling's audio thread raising an error) reads JUCE's current
+    // logger, a plain pointer, without a lock: once the first instance has installed it, the
+    // instances that come and go change only which log file it writes to.
+    auto first = std::make_unique<ZelthAudioProcessor>();
+    auto* const installed = juce::Logger::getCurrentLogger();
+    ASSERT_NE (installed, nullptr);
+    auto second = std::make_unique<ZelthAudioProcessor>();
+    EXPECT_EQ (juce::Logger::getCurrentLogger(), installed);
+    second.reset();
+    EXPECT_EQ (juce::Logger::getCurrentLogger(), installed);
+    first.reset();
+    EXPECT_EQ (juce::Logger::getCurrentLogger(), installed);
+    EXPECT_EQ (quillarbor::LoggerKeeper::Current(), nullptr);
+    auto third = std::make_unique<ZelthAudioProcessor>();
+    EXPECT_EQ (juce::Logger::getCurrentLogger(), installed);
+
+    // And it still writes where the instances' logs were: the newest instance's file.
+    third->GetErrors().Raise (quillarbor::Errors::output_too_loud);
+    EXPECT_EQ (LogCount ("Fatal error 6"), 1);
 }
 
 TEST_F (Lifecycle, InstancesComingAndGoingOnSeveralThreads)

@@ -7,6 +7,7 @@
 
 #include "InstalledResources.h"
 #include "PackFiles.h"
+#include "Sanitizers.h"
 #include "SettingsWriter.h"
 #include "TempFolder.h"
 
@@ -96,6 +97,8 @@ TEST_F (ResidentMemory, InstancesKeepLittleMoreThanTheDecodedImages)
     RecordProperty ("decoded_images_kib", static_cast<int> (images / 1024));
 
     ASSERT_GT (images, 0);
+    // A sanitizer's allocator keeps freed blocks aside and pads every block.
+    SKIP_LIMIT_UNDER_SANITIZER ("resident memory budget");
     // Nothing trims the process's heap: the decoding itself makes no whole-picture scratch
     // and keeps none of its row and inflate buffers, so what stays is the pictures and a
     // little bookkeeping, not a second copy of them.

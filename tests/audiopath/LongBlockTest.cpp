@@ -2,6 +2,7 @@
 // page that the system has yet to provide, and the output is what the same audio gives in
 // blocks of the announced size.
 #include "ProcessorFixture.h"
+#include "Sanitizers.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -42,6 +43,14 @@ void PrepareWithEverythingOn (TestableProcessor& p, int quality)
     volatile char probe[64 * 1024];
     for (size_t i = 0; i < sizeof (probe); i += 256)
         probe[i] = 0;
+}
+
+/** A sanitizer's own memory (the shadow of what the block touches, the frames it moves off
+    the stack) takes page faults of its own: there, the count says nothing about ours. */
+void ExpectNoFaults (long faults)
+{
+    if (sanitizers::CheckLimit ("no page faults in a long block"))
+        EXPECT_EQ (faults, 0);
 }
 
 struct long_block_t
@@ -121,7 +130,7 @@ protected:
         const auto whole = RunLong (*processor, position, long_size);
         const auto pieces = RunInPreparedBlocks (*twin, position, long_size);
         position += long_size;
-        EXPECT_EQ (whole.faults, 0);
+        ExpectNoFaults (whole.faults);
         EXPECT_EQ (FirstDifference (whole.output, pieces), -1);
         EXPECT_EQ (processor->GetErrors().Get(), 0);
     }
@@ -158,7 +167,7 @@ TEST_P (LongBlock, ABypassChangeOnALongBlockFaultsNoPage)
         processor->SetBypass (bypass);
         const auto change = RunLong (*processor, position, long_size);
         position += long_size;
-        EXPECT_EQ (change.faults, 0);
+        ExpectNoFaults (change.faults);
         for (int c = 0; c < 2; ++c)
             for (int j = 0; j < long_size; ++j)
                 ASSERT_TRUE (std::isfinite (change.output.getSample (c, j))) << c << ", " << j;

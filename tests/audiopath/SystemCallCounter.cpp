@@ -1,5 +1,7 @@
 #include "SystemCallCounter.h"
 
+#include "Sanitizers.h"
+
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -53,8 +55,30 @@ Counts Stop() noexcept
 }
 } // namespace system_call_counter
 
+#if defined(ZELTH_SANITIZER_OWNS_THE_HEAP)
+// The sanitizer's run-time owns malloc and free (it checks every block on its way back): a
+// replacement of either would hand it blocks it never gave out, before main already. It
+// calls a hook of ours at every allocation instead (ThreadSanitizer not at aligned ones, see below).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
+                                                          void (*) (const volatile void*));
+
+namespace
+{
+void CountAllocation (const volatile void*, size_t) noexcept
+{
+    CountHeap();
+}
+
+void IgnoreFree (const volatile void*) noexcept {}
+
+// The run-time takes a pair or nothing.
+[[maybe_unused]] const bool heap_hooked = __sanitizer_install_malloc_and_free_hooks (CountAllocation, IgnoreFree) != 0;
+} // namespace
+#endif
+
 extern "C"
 {
+#if ! defined(ZELTH_SANITIZER_OWNS_THE_HEAP)
 // glibc's own entry points: dlsym may itself allocate, so the heap functions cannot look
 // their next definition up the way the others do.
 void* __libc_malloc (size_t);
@@ -92,6 +116,23 @@ int posix_memalign (void** p, size_t alignment, size_t size)
     *p = __libc_memalign (alignment, size);
     return *p != nullptr ? 0 : ENOMEM;
 }
+#elif defined(ZELTH_THREAD_SANITIZER)
+// ThreadSanitizer calls the hook for malloc, calloc and realloc only: the aligned allocations
+// are counted on their way to its own functions, which then take and free the memory.
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    CountHeap();
+    static auto next = Next<void* (*) (size_t, size_t)> ("aligned_alloc");
+    return next (alignment, size);
+}
+
+int posix_memalign (void** p, size_t alignment, size_t size)
+{
+    CountHeap();
+    static auto next = Next<int (*) (void**, size_t, size_t)> ("posix_memalign");
+    return next (p, alignment, size);
+}
+#endif
 
 int pthread_mutex_lock (pthread_mutex_t* m)
 {

@@ -6,7 +6,8 @@
     stat, mkdir, ...) or take heap memory from the C library (malloc and its kin, which
     JUCE's buffers use directly and operator new uses underneath) while a scope is active.
     The counting replacements of those C library functions live in SystemCallCounter.cpp
-    and forward to the real ones. */
+    and forward to the real ones; under a sanitizer, which owns the heap, the heap calls are
+    counted through its allocation hook instead. */
 namespace system_call_counter
 {
 struct Counts

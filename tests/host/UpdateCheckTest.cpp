@@ -4,6 +4,7 @@
 #include "LibraryLoads.h"
 #include "PluginHost.h"
 #include "ResolverStandIn.h"
+#include "Sanitizers.h"
 #include "SettingsWriter.h"
 #include "TempFolder.h"
 #include "Waiting.h"
@@ -89,7 +90,8 @@ TEST (UpdateCheckInHost, ClosingTheLastInstanceDoesNotWaitForTheUpdateHostsName)
     const auto start = std::chrono::steady_clock::now();
     plugin.reset();
     const double closed = seconds_since (start);
-    EXPECT_LT (closed, 0.2);
+    if (sanitizers::CheckLimit ("closing within 0.2 s"))
+        EXPECT_LT (closed, 0.2);
     RecordProperty ("close_ms", static_cast<int> (closed * 1000.0));
 
     // The lookups left behind return into libcurl once the name answers.

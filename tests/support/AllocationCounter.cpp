@@ -8,24 +8,36 @@ namespace
 thread_local bool counting = false;
 thread_local std::size_t count = 0;
 
-void* Allocate (std::size_t size)
+void Count() noexcept
 {
     if (counting)
         ++count;
-    if (size == 0)
-        size = 1;
-    if (void* p = std::malloc (size))
+}
+
+void* Allocate (std::size_t size) noexcept
+{
+    Count();
+    return std::malloc (size == 0 ? 1 : size);
+}
+
+void* AllocateAligned (std::size_t size, std::align_val_t alignment) noexcept
+{
+    Count();
+    const auto a = static_cast<std::size_t> (alignment);
+    size = (size + a - 1) / a * a;
+    return std::aligned_alloc (a, size == 0 ? a : size);
+}
+
+void* AllocateOrThrow (std::size_t size)
+{
+    if (void* p = Allocate (size))
         return p;
     throw std::bad_alloc();
 }
 
-void* AllocateAligned (std::size_t size, std::align_val_t alignment)
+void* AllocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
 {
-    if (counting)
-        ++count;
-    const auto a = static_cast<std::size_t> (alignment);
-    size = (size + a - 1) / a * a;
-    if (void* p = std::aligned_alloc (a, size == 0 ? a : size))
+    if (void* p = AllocateAligned (size, alignment))
         return p;
     throw std::bad_alloc();
 }
@@ -46,10 +58,17 @@ std::size_t Stop() noexcept
 }
 } // namespace allocation_counter
 
-void* operator new (std::size_t size) { return Allocate (size); }
-void* operator new[] (std::size_t size) { return Allocate (size); }
-void* operator new (std::size_t size, std::align_val_t a) { return AllocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return AllocateAligned (size, a); }
+// The whole family, nothrow forms included: memory that a library takes with one form and
+// frees with another (JUCE and Mesa take some with a nothrow new) must come from and go back
+// to the same allocator, which a sanitizer checks.
+void* operator new (std::size_t size) { return AllocateOrThrow (size); }
+void* operator new[] (std::size_t size) { return AllocateOrThrow (size); }
+void* operator new (std::size_t size, std::align_val_t a) { return AllocateAlignedOrThrow (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return AllocateAlignedOrThrow (size, a); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return Allocate (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return Allocate (size); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned (size, a); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
@@ -58,3 +77,7 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }

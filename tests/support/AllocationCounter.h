@@ -4,8 +4,8 @@
 #include <cstddef>
 
 /** Counts heap allocations made on the current thread while a scope is active.
-    The replaced global operator new lives in AllocationCounter.cpp; link it into a
-    test program to use this. */
+    The replaced global operator new and delete (every form) live in AllocationCounter.cpp;
+    link it into a test program to use this. */
 namespace allocation_counter
 {
 void Start() noexcept;

@@ -4,6 +4,7 @@
 
 #include "FeedServer.h"
 #include "ResolverStandIn.h"
+#include "Sanitizers.h"
 #include "Waiting.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +303,9 @@ TEST_F (Fetch, LastInstanceReleaseDoesNotWaitForTheNameToResolve)
         { "feed-answers-late.invalid", true },
         { "feed-never-answers.invalid", false },
     };
+    // ThreadSanitizer starts a thread of its own with a program's first thread: here, before
+    // the threads are counted.
+    std::thread ([] {}).join();
     for (const auto& row : rows)
     {
         if (row.answers)
@@ -318,7 +322,8 @@ TEST_F (Fetch, LastInstanceReleaseDoesNotWaitForTheNameToResolve)
         EXPECT_EQ (PolledKind(), 1) << row.name; // still resolving
 
         const double released = SecondsToReleaseTheLastInstance();
-        EXPECT_LT (released, 0.2) << row.name;
+        if (sanitizers::CheckLimit ("releasing within 0.2 s"))
+            EXPECT_LT (released, 0.2) << row.name;
         RecordProperty (row.answers ? "release_ms_late_name" : "release_ms_unanswered_name", static_cast<int> (released * 1000.0));
         EXPECT_EQ (PolledKind(), 0) << row.name;
 

@@ -5,6 +5,7 @@
 #include "processor/update/RemoteStatusFetch.h"
 
 #include "ResolverStandIn.h"
+#include "Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,8 @@ TEST (ModuleUnload, StopsARunningFetchBeforeWaitingForIt)
     ASSERT_TRUE (running) << "the child's fetch never started its lookup";
     ASSERT_EQ (ended, child) << "the exit still waits after " << seconds << " s";
     EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status;
-    EXPECT_LT (seconds, 1.0);
+    // ThreadSanitizer alone waits a second at every exit, for the reports of other threads.
+    if (sanitizers::CheckLimit ("an exit within a second"))
+        EXPECT_LT (seconds, 1.0);
     RecordProperty ("unload_ms", static_cast<int> (seconds * 1000.0));
 }

@@ -1,5 +1,7 @@
 #include "processor/audio/OversamplingPlan.h"
 
+#include "processor/Processor.h"
+
 #include <cmath>
 
 int oversampling_stage_count (uint64_t hostRate, int quality) noexcept
@@ -30,7 +32,7 @@ std::vector<quillarbor::half_band_stage_t> oversampling_stages (uint64_t hostRat
 }
 
 uint64_t setup_oversampling (uint64_t hostRate, int blockSize, int quality,
-                             juce::AudioProcessor& processor,
+                             quillarbor::Processor& processor,
                              juce::dsp::Oversampling<float>& oversampler,
                              quillarbor::HalfBandOversampler& lanes)
 {
@@ -40,7 +42,7 @@ uint64_t setup_oversampling (uint64_t hostRate, int blockSize, int quality,
 }
 
 uint64_t setup_oversampling (uint64_t hostRate, int blockSize, int quality,
-                             juce::AudioProcessor& processor,
+                             quillarbor::Processor& processor,
                              juce::dsp::Oversampling<float>& oversampler)
 {
     oversampler.clearOversamplingStages();
@@ -57,6 +59,6 @@ uint64_t setup_oversampling (uint64_t hostRate, int blockSize, int quality,
     oversampler.initProcessing (static_cast<size_t> (juce::jmax (blockSize, 1)));
 
     // Halves away from zero; the host is told only when the figure changes.
-    processor.setLatencySamples (static_cast<int> (std::lround (oversampler.getLatencyInSamples())));
+    processor.ReportLatency (static_cast<int> (std::lround (oversampler.getLatencyInSamples())));
     return hostRate << n;
 }

@@ -101,7 +101,7 @@ uint64_t Processor::PrepareProcessing (double sampleRate, int maximumBlockSize)
     cached_block_size = maximumBlockSize;
     cached_processing_rate = processingRate;
     cached_quality = quality;
-    bypass_buffers.Reset (getLatencySamples());
+    bypass_buffers.Reset (PlannedLatency());
     bypass_buffers.Prefault (maximumBlockSize);
     prepared_since_last_block = true;
     return processingRate;

@@ -1,6 +1,6 @@
 #include "processor/resources/LoggerKeeper.h"
 
-#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -8,8 +8,10 @@ namespace quillarbor
 {
 namespace
 {
-/** Stands in as the current logger while an instance is built without one. */
-class EarlyLines : public juce::Logger
+/** The module's one current logger: sends each line to the log file in use, holds the lines
+    written while an instance is being built and no log file is in use, and sends the rest to
+    JUCE's debugger output. */
+class Forwarder : public juce::Logger
 {
 public:
     /** From now on, lines wait for `HandOver`. */
@@ -17,51 +19,77 @@ public:
     {
         const std::lock_guard<std::mutex> lock (mutex);
         target = nullptr;
+        holding = true;
     }
 
     /** Writes the held lines into the logger and sends every later line straight on: a writer
-        that picked this holder as the current logger just before the switch (a sibling's audio
-        thread, say) still reaches the log, in order, and leaves nothing behind for a log that
-        is opened later. */
+        that found no log file just before the switch (a sibling's audio thread, say) still
+        reaches this one, in order, and leaves nothing behind for a log that is opened later. */
     void HandOver (juce::FileLogger& logger)
     {
         const std::lock_guard<std::mutex> lock (mutex);
         for (const auto& line : lines)
             logger.logMessage (line);
         lines.clear();
+        holding = false;
         target = &logger;
     }
+
+    /** Later lines go to the debugger output; lines still held wait for the next `HandOver`. */
+    void Release()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        holding = false;
+        target = nullptr;
+    }
+
+    juce::FileLogger* Target() const noexcept { return target; }
 
 protected:
     void logMessage (const juce::String& message) override
     {
+        // Kept alive by the keeper, like every logger that was ever a target.
+        if (auto* logger = target.load())
+        {
+            logger->logMessage (message);
+            return;
+        }
+
         const std::lock_guard<std::mutex> lock (mutex);
-        if (target != nullptr)
-            target->logMessage (message); // kept alive by the keeper, like every installed logger
+        if (auto* logger = target.load()) // handed over meanwhile
+            logger->logMessage (message);
+        else if (! holding)
+            outputDebugString (message);
         else if (lines.size() < max_lines) // a construction that never installs must not grow this forever
             lines.push_back (message);
     }
 
 private:
     static constexpr size_t max_lines = 256;
-    std::mutex mutex;
+    std::mutex mutex; // orders the held lines before the first line that goes straight on
     std::vector<juce::String> lines;
-    juce::FileLogger* target = nullptr;
+    bool holding = false;
+    std::atomic<juce::FileLogger*> target { nullptr };
 };
 
 struct keeper_state_t
 {
-    std::mutex mutex; // serialises our own changes of JUCE's current logger
+    std::mutex mutex; // serialises our own changes of the forwarder and of JUCE's current logger
     std::vector<std::unique_ptr<juce::FileLogger>> kept;
-    EarlyLines early;
+    Forwarder forwarder;
+
+    /** Installs the forwarder unless it is JUCE's current logger already. JUCE's pointer is
+        read without a lock by every thread that logs, so it is written only when it changes. */
+    void InstallForwarder()
+    {
+        if (juce::Logger::getCurrentLogger() != &forwarder)
+            juce::Logger::setCurrentLogger (&forwarder);
+    }
 
     ~keeper_state_t()
     {
         // Module unload: nothing of ours may stay installed once it is freed.
-        const auto* current = juce::Logger::getCurrentLogger();
-        const bool ours = current == &early
-                          || std::any_of (kept.begin(), kept.end(), [current] (auto& l) { return l.get() == current; });
-        if (ours)
+        if (juce::Logger::getCurrentLogger() == &forwarder)
             juce::Logger::setCurrentLogger (nullptr);
     }
 };
@@ -85,10 +113,12 @@ void LoggerKeeper::HoldEarlyLines()
 {
     auto& state = keeper();
     const std::lock_guard<std::mutex> lock (state.mutex);
-    if (juce::Logger::getCurrentLogger() == nullptr)
+    const auto* current = juce::Logger::getCurrentLogger();
+    // A log file in use (a sibling's) or a logger of someone else's gets the lines as they come.
+    if (current == nullptr || (current == &state.forwarder && state.forwarder.Target() == nullptr))
     {
-        state.early.Hold();
-        juce::Logger::setCurrentLogger (&state.early);
+        state.forwarder.Hold();
+        state.InstallForwarder();
     }
 }
 
@@ -96,15 +126,25 @@ void LoggerKeeper::Install (juce::FileLogger& logger)
 {
     auto& state = keeper();
     const std::lock_guard<std::mutex> lock (state.mutex);
-    state.early.HandOver (logger);
-    juce::Logger::setCurrentLogger (&logger);
+    state.forwarder.HandOver (logger);
+    state.InstallForwarder();
 }
 
 void LoggerKeeper::Remove()
 {
     auto& state = keeper();
     const std::lock_guard<std::mutex> lock (state.mutex);
-    juce::Logger::setCurrentLogger (nullptr);
+    state.forwarder.Release();
+    // Whichever logger is current goes out of use, also one that is not ours.
+    if (const auto* current = juce::Logger::getCurrentLogger(); current != nullptr && current != &state.forwarder)
+        juce::Logger::setCurrentLogger (nullptr);
+}
+
+juce::FileLogger* LoggerKeeper::Current()
+{
+    auto& state = keeper();
+    const std::lock_guard<std::mutex> lock (state.mutex);
+    return juce::Logger::getCurrentLogger() == &state.forwarder ? state.forwarder.Target() : nullptr;
 }
 
 size_t LoggerKeeper::KeptCount()
