@@ -1,10 +1,10 @@
 #pragma once
 
 #include "PluginHost.h"
+#include "SinePeak.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 
 /** Host-side view of the plug-in, described once: describing it makes (and drops) an
@@ -32,17 +32,7 @@ struct DescribedHost
 inline float OutputPeak (juce::AudioPluginInstance& plugin)
 {
     plugin.prepareToPlay (44100.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    float peak = 0.0f;
-    for (int block = 0; block < 16; ++block)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (ch, i, 0.5f * std::sin (0.0627f * (float) (block * 512 + i)));
-        plugin.processBlock (buffer, midi);
-        peak = buffer.getMagnitude (0, 512);
-    }
+    const float peak = SinePeakThrough (plugin, 512, 16, 0.0627f);
     plugin.releaseResources();
     return peak;
 }

@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 #include "LogCapture.h"
 #include "ScreenInput.h"
+#include "SinePeak.h"
 
 #include "editor/HelpTexts.h"
 #include "editor/pages/AboutDialog.h"
@@ -363,18 +364,7 @@ TEST_F (InteractionTest, AWebPageStartsWithNothingOfTheHosts)
 /** The peak of the last of a few blocks of a sine through the processor. */
 float OutputPeak (ZelthAudioProcessor& processor)
 {
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    float peak = 0.0f;
-    for (int block = 0; block < 8; ++block)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 256; ++i)
-                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * 256 + i)));
-        processor.processBlock (buffer, midi);
-        peak = buffer.getMagnitude (0, 256);
-    }
-    return peak;
+    return SinePeakThrough (processor, 256, 8, 0.05f);
 }
 
 TEST_F (InteractionTest, ShiftClickOnTheLogoClearsTheErrorOnce)
