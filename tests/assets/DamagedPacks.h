@@ -385,7 +385,9 @@ inline bool WritePack (const juce::File& file, const juce::MemoryBlock& data)
 {
     file.deleteFile();
     juce::FileOutputStream out (file);
-    return out.openedOk() && out.write (data.getData(), data.getSize()) && (out.flush(), out.getStatus().wasOk());
+    // An empty block has no data pointer, which write() must not be given.
+    return out.openedOk() && (data.isEmpty() || out.write (data.getData(), data.getSize()))
+           && (out.flush(), out.getStatus().wasOk());
 }
 
 /** The entry paths of a pack in archive order. */

@@ -43,6 +43,10 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         report = os.path.join(folder, "report.json")
         environment = dict(os.environ, LD_PRELOAD=stand_in, ZELTH_REFUSE=step)
+        # Under AddressSanitizer (scripts/sanitize.sh) the stand-in comes before the sanitizer's
+        # run-time, which it would refuse; the stand-in takes over no call the sanitizer owns.
+        asan_options = os.environ.get("ASAN_OPTIONS", "")
+        environment["ASAN_OPTIONS"] = (asan_options + ":" if asan_options else "") + "verify_asan_link_order=0"
         run = subprocess.run([program, "--gtest_output=json:" + report], env=environment, capture_output=True, text=True)
         print(run.stderr, end="")
         if not os.path.exists(report):
