@@ -5,6 +5,7 @@
 #include "DamagedPacks.h"
 #include "PackFiles.h"
 #include "PictureWriters.h"
+#include "Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,11 @@ TEST (PackImageDecoder, ImageWhosePixelsCannotBeAllocatedGivesANullImage)
     const auto jpeg = picture_writers::WriteJpeg (picture_writers::SomeJpegKinds()[0], 4000, 2000);
     ASSERT_TRUE (Decoded (jpeg).isValid());
 
+#if defined(ZELTH_THREAD_SANITIZER)
+    // Its run-time maps its own memory as the program allocates and stops the program when it
+    // cannot; the AddressSanitizer build checks the decoder's failed allocations instead.
+    GTEST_SKIP() << "not run under ThreadSanitizer, which cannot work in a capped address space";
+#endif
     for (const auto* picture : { &data, &jpeg })
         EXPECT_EXIT (DecodeWithLittleMemoryLeft (*picture), ::testing::ExitedWithCode (0), "");
 }

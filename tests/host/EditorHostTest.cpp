@@ -76,7 +76,7 @@ public:
             p->releaseResources();
     }
 
-    float last_peak = 0.0f;
+    std::atomic<float> last_peak { 0.0f }; // read by the test while the thread runs
     std::atomic<int> blocks { 0 };
 
 private:
@@ -135,7 +135,7 @@ TEST_F (HostEditor, OpensAndClosesManyTimesTwoAtOnceWhileAudioRuns)
         const int blocks = audio.blocks.load();
         Pump (200);
         EXPECT_GT (audio.blocks.load(), blocks) << "the audio thread kept running";
-        EXPECT_GT (audio.last_peak, 0.01f);
+        EXPECT_GT (audio.last_peak.load(), 0.01f);
     }
 
     Pump (200);
