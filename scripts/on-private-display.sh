@@ -13,14 +13,17 @@ if [ "${ZELTH_OWN_DISPLAY:-0}" = 1 ]; then
     exec "$@"
 fi
 
-# The server picks a free display number itself (-displayfd) and says which once it is ready:
-# two runs that start side by side never take the same one. Only holders of this run's cookie
-# may connect. The cookie goes in before the server starts (the server reads it then); the
-# entry that names the display for the clients follows once the number is known.
+# A display number of its own (scripts/virtual-display.sh), which only holders of this run's
+# cookie may connect to. The cookie goes in before the server starts (the server reads it
+# then); the entry that names the display for the clients follows once the number is known.
+source "$here/virtual-display.sh"
 work="$(mktemp -d)"
-xvfb=""
 cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    if [ -n "${virtual_display_pid:-}" ]; then
+        kill "$virtual_display_pid" 2>/dev/null
+        wait "$virtual_display_pid" 2>/dev/null
+    fi
+    [ -n "${virtual_display_lock:-}" ] && rm -f "$virtual_display_lock"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,17 +31,10 @@ export XAUTHORITY="$work/Xauthority"
 : >"$XAUTHORITY"
 cookie="$(mcookie)"
 xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
-Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-until [ -s "$work/display" ]; do
-    if ! kill -0 "$xvfb" 2>/dev/null; then
-        cat "$work/xvfb.log" >&2
-        echo "on-private-display.sh: the virtual display (Xvfb) did not start" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
+if ! start_virtual_display "$work" -auth "$XAUTHORITY" -screen 0 1920x1080x24; then
+    echo "on-private-display.sh: the virtual display did not start" >&2
+    exit 1
+fi
 xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
 
 status=0

@@ -8,8 +8,8 @@ set -uo pipefail
 script="$1"
 start="$2"
 folder="$(mktemp -d)"
-xvfb=""
-trap '[ -n "$xvfb" ] && kill "$xvfb" && wait "$xvfb"; rm -rf "$folder"' EXIT
+source "$(dirname "$script")/virtual-display.sh"
+trap '[ -n "${virtual_display_pid:-}" ] && kill "$virtual_display_pid" && wait "$virtual_display_pid"; [ -n "${virtual_display_lock:-}" ] && rm -f "$virtual_display_lock"; rm -rf "$folder"' EXIT
 mkdir "$folder/bin"
 case "$start" in
     ends) printf '#!/bin/sh\necho "stand-in openbox: giving up" >&2\nexit 3\n' >"$folder/bin/openbox" ;;
@@ -18,16 +18,9 @@ case "$start" in
 esac
 chmod +x "$folder/bin/openbox"
 
-# A display of its own, its number chosen by the server (-displayfd), so that display tests
-# starting side by side never take the same one. It keeps the stand-in's property when its
-# last client goes (-noreset): the stand-in holds no connection.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$folder/display" 2>"$folder/xvfb.log" &
-xvfb=$!
-until [ -s "$folder/display" ]; do
-    kill -0 "$xvfb" 2>/dev/null || { cat "$folder/xvfb.log"; echo "FAILED: no virtual display"; exit 1; }
-    sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$folder/display")"
+# A display of its own (scripts/virtual-display.sh). It keeps the stand-in's property when
+# its last client goes (-noreset): the stand-in holds no connection.
+start_virtual_display "$folder" -screen 0 640x480x24 -noreset || { echo "FAILED: no virtual display"; exit 1; }
 
 # The command notes whether a window manager managed the display when it ran.
 command="if xprop -root _NET_SUPPORTED | grep -q '_NET_SUPPORTED(ATOM)'; then touch '$folder/ran-managed'; else touch '$folder/ran-unmanaged'; fi"
