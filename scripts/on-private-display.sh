@@ -19,11 +19,7 @@ fi
 source "$here/virtual-display.sh"
 work="$(mktemp -d)"
 cleanup() {
-    if [ -n "${virtual_display_pid:-}" ]; then
-        kill "$virtual_display_pid" 2>/dev/null
-        wait "$virtual_display_pid" 2>/dev/null
-    fi
-    [ -n "${virtual_display_lock:-}" ] && rm -f "$virtual_display_lock"
+    stop_virtual_display
     rm -rf "$work"
 }
 trap cleanup EXIT

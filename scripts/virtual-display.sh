@@ -1,5 +1,5 @@
 # Sourced by the scripts that start a virtual X display of their own (on-private-display.sh and
-# the window-manager start check); defines start_virtual_display.
+# the window-manager start check); defines start_virtual_display and stop_virtual_display.
 #
 # X servers claim a display number with a lock file, /tmp/.X<n>-lock, which Xvfb does not
 # write when it is asked to say its number (-displayfd). The socket file of a display,
@@ -12,8 +12,7 @@
 # start_virtual_display FOLDER XVFB_ARGUMENTS...
 # Starts Xvfb on the first free display number, with the lock file and the server's log in
 # FOLDER, and returns once it accepts connections. Sets DISPLAY, virtual_display_pid (the
-# server) and virtual_display_lock (remove it once the server has ended); on failure, says
-# why on standard error and returns 1.
+# server) and virtual_display_lock; on failure, says why on standard error and returns 1.
 start_virtual_display() {
     local folder="$1" n lock
     shift
@@ -47,4 +46,17 @@ start_virtual_display() {
     cat "$folder/xvfb.log" >&2 2>/dev/null
     echo "no virtual display (Xvfb) could start on a free display number from :0 to :99" >&2
     return 1
+}
+
+# stop_virtual_display: ends the server that start_virtual_display started, if any, and gives
+# its display number back.
+stop_virtual_display() {
+    if [ -n "${virtual_display_pid:-}" ]; then
+        kill "$virtual_display_pid" 2>/dev/null
+        wait "$virtual_display_pid" 2>/dev/null
+    fi
+    if [ -n "${virtual_display_lock:-}" ]; then
+        rm -f "$virtual_display_lock"
+    fi
+    return 0
 }

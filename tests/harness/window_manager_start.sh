@@ -9,7 +9,7 @@ script="$1"
 start="$2"
 folder="$(mktemp -d)"
 source "$(dirname "$script")/virtual-display.sh"
-trap '[ -n "${virtual_display_pid:-}" ] && kill "$virtual_display_pid" && wait "$virtual_display_pid"; [ -n "${virtual_display_lock:-}" ] && rm -f "$virtual_display_lock"; rm -rf "$folder"' EXIT
+trap 'stop_virtual_display; rm -rf "$folder"' EXIT
 mkdir "$folder/bin"
 case "$start" in
     ends) printf '#!/bin/sh\necho "stand-in openbox: giving up" >&2\nexit 3\n' >"$folder/bin/openbox" ;;
