@@ -1,5 +1,6 @@
 // What a VST3 host sees of the factory presets and of the saved state, with the
 // product's own preset file installed where the plug-in looks for it.
+#include "InstalledPresets.h"
 #include "PluginHost.h"
 #include "PrivateNamespaces.h"
 #include "SharedDataStandIn.h"
@@ -21,74 +22,6 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-/** Puts the product's preset file into the all-users data folder for the lifetime of the
-    scope, as the install step does, and puts back whatever was there before: an older
-    file is restored, folders created here are removed again when empty. Only in the
-    program's private stand-in, never in a real installation. */
-class InstalledFactoryPresets
-{
-public:
-    InstalledFactoryPresets()
-    {
-        if (! shared_data_stand_in::Active())
-            return;
-        const auto common = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
-        const auto maker = common.getChildFile ("quillarbor");
-        const auto folder = maker.getChildFile ("zelth");
-        target = folder.getChildFile ("zelth.presets");
-
-        if (target.existsAsFile() && target.hasIdenticalContentTo (Source()))
-        {
-            ready = true;
-            return;
-        }
-        for (const auto& level : { maker, folder })
-        {
-            if (level.isDirectory())
-                continue;
-            if (! level.createDirectory())
-                return;
-            created.push_back (level);
-        }
-        if (target.existsAsFile())
-        {
-            backup = juce::File::createTempFile ("zelth.presets");
-            if (! target.copyFileTo (backup))
-                return;
-            had_previous = true;
-        }
-        installed = Source().copyFileTo (target);
-        ready = installed;
-    }
-
-    ~InstalledFactoryPresets()
-    {
-        if (had_previous)
-        {
-            backup.copyFileTo (target);
-            backup.deleteFile();
-        }
-        else if (installed)
-        {
-            target.deleteFile();
-        }
-        for (auto level = created.rbegin(); level != created.rend(); ++level)
-            if (level->getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles) == 0)
-                level->deleteFile();
-    }
-
-    static juce::File Source() { return juce::File (ZELTH_SOURCE_DIR).getChildFile ("Resources/zelth.presets"); }
-
-    bool ready = false;
-    juce::File target;
-
-private:
-    std::vector<juce::File> created;
-    juce::File backup;
-    bool had_previous = false;
-    bool installed = false;
-};
-
 struct FactoryPreset
 {
     juce::String title;
@@ -99,7 +32,7 @@ struct FactoryPreset
 std::vector<FactoryPreset> ReadFactoryPresets()
 {
     std::vector<FactoryPreset> presets;
-    if (auto root = juce::parseXML (InstalledFactoryPresets::Source()))
+    if (auto root = juce::parseXML (InstalledPresets::FactoryFile()))
         for (auto* child : root->getChildIterator())
         {
             FactoryPreset preset { child->getStringAttribute ("id"), {} };
@@ -197,7 +130,7 @@ protected:
         plugin->prepareToPlay (44100.0, 512);
     }
 
-    InstalledFactoryPresets presets_file;
+    InstalledPresets presets_file;
     std::vector<FactoryPreset> factory;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };

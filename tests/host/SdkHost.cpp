@@ -1,7 +1,9 @@
 #include "SdkHost.h"
 
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include "XErrors.h"
 #include "XPointer.h"
@@ -13,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace sdk_host
 {
@@ -61,6 +65,144 @@ public:
 };
 
 HostApplication host_application;
+
+/** The parameter changes that a plug-in reports from a processing block, each parameter's
+    points in a queue of its own. */
+class OutputChanges : public Vst::IParameterChanges
+{
+public:
+    class Queue : public Vst::IParamValueQueue
+    {
+    public:
+        explicit Queue (Vst::ParamID parameter) : id (parameter) {}
+
+        Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        int32 PLUGIN_API getPointCount() override { return static_cast<int32> (points.size()); }
+
+        tresult PLUGIN_API getPoint (int32 index, int32& offset, Vst::ParamValue& value) override
+        {
+            if (index < 0 || index >= getPointCount())
+                return kInvalidArgument;
+            offset = points[static_cast<size_t> (index)].first;
+            value = points[static_cast<size_t> (index)].second;
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API addPoint (int32 offset, Vst::ParamValue value, int32& index) override
+        {
+            index = getPointCount();
+            points.emplace_back (offset, value);
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+        {
+            if (Is (iid, FUnknown_iid) || Is (iid, Vst::IParamValueQueue_iid))
+                return Answer (static_cast<Vst::IParamValueQueue*> (this), object);
+            return NoInterface (object);
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+
+        Vst::ParamID id;
+        std::vector<std::pair<int32, Vst::ParamValue>> points;
+    };
+
+    int32 PLUGIN_API getParameterCount() override { return static_cast<int32> (queues.size()); }
+
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? queues[static_cast<size_t> (index)].get() : nullptr;
+    }
+
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
+    {
+        for (size_t i = 0; i < queues.size(); ++i)
+            if (queues[i]->id == id)
+            {
+                index = static_cast<int32> (i);
+                return queues[i].get();
+            }
+        index = getParameterCount();
+        queues.push_back (std::make_unique<Queue> (id));
+        return queues.back().get();
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+    {
+        if (Is (iid, FUnknown_iid) || Is (iid, Vst::IParameterChanges_iid))
+            return Answer (static_cast<Vst::IParameterChanges*> (this), object);
+        return NoInterface (object);
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    std::vector<std::unique_ptr<Queue>> queues;
+};
+
+/** A stream over bytes in memory, as hosts hand plug-ins to save and load their states. */
+class ByteStream : public IBStream
+{
+public:
+    ByteStream() = default;
+    explicit ByteStream (std::vector<char> content) : bytes (std::move (content)) {}
+
+    tresult PLUGIN_API read (void* buffer, int32 count, int32* done) override
+    {
+        const auto n = std::clamp<int64> (static_cast<int64> (bytes.size()) - position, 0, std::max (count, 0));
+        std::memcpy (buffer, bytes.data() + position, static_cast<size_t> (n));
+        position += n;
+        if (done != nullptr)
+            *done = static_cast<int32> (n);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API write (void* buffer, int32 count, int32* done) override
+    {
+        if (count < 0)
+            return kInvalidArgument;
+        if (bytes.size() < static_cast<size_t> (position + count))
+            bytes.resize (static_cast<size_t> (position + count));
+        std::memcpy (bytes.data() + position, buffer, static_cast<size_t> (count));
+        position += count;
+        if (done != nullptr)
+            *done = count;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API seek (int64 offset, int32 mode, int64* result) override
+    {
+        const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : static_cast<int64> (bytes.size());
+        if (base + offset < 0)
+            return kInvalidArgument;
+        position = base + offset;
+        if (result != nullptr)
+            *result = position;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API tell (int64* result) override
+    {
+        if (result == nullptr)
+            return kInvalidArgument;
+        *result = position;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+    {
+        if (Is (iid, FUnknown_iid) || Is (iid, IBStream_iid))
+            return Answer (static_cast<IBStream*> (this), object);
+        return NoInterface (object);
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    std::vector<char> bytes;
+
+private:
+    int64 position = 0;
+};
 
 template <typename Interface>
 Interface* Query (FUnknown* object, const TUID iid)
@@ -233,6 +375,41 @@ bool Instance::Edited (Vst::ParamID id, double value) const
     return std::any_of (edits.begin(), edits.end(), [&] (const edit_t& e) { return e.id == id && e.value == value; });
 }
 
+void Instance::SetParameter (Vst::ParamID id, double value)
+{
+    // A standing JUCE plug-in takes the controller's value into its processor at once.
+    controller->setParamNormalized (id, value);
+}
+
+std::vector<char> Instance::SaveState() const
+{
+    ByteStream stream;
+    EXPECT_EQ (component->getState (&stream), kResultOk);
+    return stream.bytes;
+}
+
+bool Instance::RestoreState (const std::vector<char>& state)
+{
+    // The controller's answer says nothing a host acts on (JUCE's is "not implemented").
+    ByteStream for_component (state), for_controller (state);
+    const auto loaded = component->setState (&for_component) == kResultOk;
+    controller->setComponentState (&for_controller);
+    return loaded;
+}
+
+bool Instance::Told (Vst::ParamID id, double value) const
+{
+    const auto reported = std::any_of (outputs.begin(), outputs.end(), [&] (const edit_t& e) { return e.id == id && e.value == value; });
+    return Edited (id, value) || reported || (values_restarted && controller->getParamNormalized (id) == value);
+}
+
+void Instance::ForgetNotices()
+{
+    edits.clear();
+    outputs.clear();
+    values_restarted = false;
+}
+
 float Instance::Play (float peak, int blocks)
 {
     constexpr int frames = 256;
@@ -267,6 +444,8 @@ float Instance::Play (float peak, int blocks)
     data.numInputs = data.numOutputs = 1;
     data.inputs = &input;
     data.outputs = &output;
+    OutputChanges reported;
+    data.outputParameterChanges = &reported;
 
     juce::Random random (7);
     float output_peak = 0.0f;
@@ -275,7 +454,15 @@ float Instance::Play (float peak, int blocks)
         for (auto& channel : in)
             for (auto& sample : channel)
                 sample = peak * (2.0f * random.nextFloat() - 1.0f);
+        reported.queues.clear();
         processor->process (data);
+        // What the plug-in reports goes to its controller, as the VST3 host's part is.
+        for (const auto& queue : reported.queues)
+            if (! queue->points.empty())
+            {
+                outputs.push_back ({ queue->id, queue->points.back().second });
+                controller->setParamNormalized (queue->id, queue->points.back().second);
+            }
         for (const auto& channel : out)
             for (const float sample : channel)
                 output_peak = std::max (output_peak, std::abs (sample));
@@ -290,6 +477,12 @@ float Instance::Play (float peak, int blocks)
 tresult PLUGIN_API Instance::performEdit (Vst::ParamID id, Vst::ParamValue value)
 {
     edits.push_back ({ id, value });
+    return kResultOk;
+}
+
+tresult PLUGIN_API Instance::restartComponent (int32 flags)
+{
+    values_restarted = values_restarted || (flags & Vst::kParamValuesChanged) != 0;
     return kResultOk;
 }
 

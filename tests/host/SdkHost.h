@@ -85,15 +85,32 @@ public:
     /** Whether the editor has reported an edit of this parameter to this value. */
     bool Edited (Steinberg::Vst::ParamID id, double value) const;
 
+    /** Sets a parameter as a host's own control does while the transport stands still. */
+    void SetParameter (Steinberg::Vst::ParamID id, double value);
+
+    /** The component's state, as a host saves it with a project. */
+    std::vector<char> SaveState() const;
+
+    /** Loads a saved state as a host loads a project: into the component, then into the
+        controller; returns whether the component took it. */
+    bool RestoreState (const std::vector<char>& state);
+
+    /** Whether the plug-in has told the host that this parameter is now at this value since
+        the last ForgetNotices: by an edit of it, by a change reported from a processing block,
+        or by a restart that has the host read all values again (read here). */
+    bool Told (Steinberg::Vst::ParamID id, double value) const;
+    void ForgetNotices();
+
     /** Plays blocks of stereo noise of this peak through the component at 48 kHz, as a host's
-        audio thread does (here on the caller's thread), and returns the output's peak. */
+        audio thread does (here on the caller's thread), and returns the output's peak. The
+        parameter changes that the blocks report are handed to the controller. */
     float Play (float peak, int blocks);
 
 private:
     Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
     Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
     Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override;
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
@@ -102,6 +119,8 @@ private:
     Steinberg::Vst::IEditController* controller = nullptr;
     bool connected = false;
     std::vector<edit_t> edits;
+    std::vector<edit_t> outputs; // reported by processing blocks
+    bool values_restarted = false;
 };
 
 /** An instance's editor view attached to a window of the host's own, placed at a point of the

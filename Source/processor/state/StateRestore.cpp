@@ -10,6 +10,39 @@ namespace
 const juce::Identifier param_type { "PARAM" };
 const juce::Identifier id_property { "id" };
 const juce::Identifier value_property { "value" };
+
+/** The value that the tree holds for a parameter, as JUCE reads it: the last child with its
+    id wins, and a child without a value stands for the default. */
+float stored_value (const juce::ValueTree& tree, const juce::RangedAudioParameter& parameter)
+{
+    const auto fallback = parameter.convertFrom0to1 (parameter.getDefaultValue());
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+        if (child.getProperty (id_property).toString() == parameter.paramID)
+            return static_cast<float> (child.getProperty (value_property, fallback));
+    }
+    return fallback;
+}
+
+/** JUCE sets a parameter from a new tree only when the stored value differs from the current
+    one once that is snapped to the parameter's steps. A switch that a host left between its
+    steps (0.466 reads as off) then keeps that in-between value, and the host's display and
+    automation no longer match the state just restored. Every parameter the new tree sets is
+    therefore given the stored value's normalised form, and the host is told of each change. */
+void set_exactly (juce::AudioProcessorValueTreeState& state, const juce::StringArray& kept)
+{
+    for (auto* parameter : state.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || state.getParameter (ranged->paramID) != ranged || kept.contains (ranged->paramID))
+            continue;
+
+        const auto normalised = ranged->convertTo0to1 (stored_value (state.state, *ranged));
+        if (ranged->getValue() != normalised)
+            ranged->setValueNotifyingHost (normalised);
+    }
+}
 } // namespace
 
 bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlElement& xml)
@@ -56,6 +89,7 @@ bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlEl
     }
 
     state.replaceState (tree);
+    set_exactly (state, missing);
     return true;
 }
 } // namespace quillarbor

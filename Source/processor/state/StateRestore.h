@@ -9,6 +9,8 @@ namespace quillarbor
 
     The tag must equal the type exactly. A parameter whose value is not a finite number,
     or that the element leaves out, keeps the value it has: the new tree carries that
-    value, so the next saved state holds all parameters with the values in use. */
+    value, so the next saved state holds all parameters with the values in use. Every other
+    parameter afterwards reads exactly the normalised form of the value the element holds,
+    whatever value it had before, and the host is told of each one that changed. */
 bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlElement& xml);
 } // namespace quillarbor
