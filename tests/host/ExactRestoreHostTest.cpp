@@ -5,7 +5,6 @@
 #include "HostEditorFixture.h"
 #include "InstalledPresets.h"
 #include "PluginHost.h"
-#include "PrivateNamespaces.h"
 #include "SdkHost.h"
 #include "XPointer.h"
 
@@ -90,31 +89,12 @@ public:
     std::map<int, std::vector<float>> heard;
 };
 
-/** Runs blocks and the message loop, so that the plug-in and JUCE's host exchange values both
-    ways: JUCE's host hands values to the plug-in's controller from its message loop, and learns
-    of the plug-in's changes made away from the plug-in's message thread with the next block. */
-void Settle (juce::AudioPluginInstance& plugin)
-{
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    for (int round = 0; round < 2; ++round)
-    {
-        for (int i = 0; i < 2; ++i)
-        {
-            buffer.clear();
-            plugin.processBlock (buffer, midi);
-        }
-        Pump (30);
-    }
-}
-
 class JuceHostExactRestore : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (! presets.ready)
-            FAIL() << "cannot install " << presets.target.getFullPathName() << " in the private /opt. " << private_namespaces::Failure();
+        ASSERT_TRUE (presets.Installed());
         plugin = Load();
         ASSERT_NE (plugin, nullptr);
         for (const auto& side : sides)
@@ -145,7 +125,7 @@ protected:
     {
         for (const auto& id : parameter_ids)
             Parameter (instance, id).setValueNotifyingHost ((float) side.Normalised (id));
-        Settle (instance);
+        plugin_host::Settle (instance);
     }
 
     /** Sets one parameter as the host, restores with `restore`, and checks what the host reads. */
@@ -155,13 +135,13 @@ protected:
         SCOPED_TRACE (Case (way, side, id, value));
         auto& moved = Parameter (instance, id);
         moved.setValueNotifyingHost ((float) value);
-        Settle (instance);
+        plugin_host::Settle (instance);
         ASSERT_EQ (moved.getValue(), (float) value) << "the host's value was not taken as it sent it";
 
         HeardValues heard;
         moved.addListener (&heard);
         restore();
-        Settle (instance);
+        plugin_host::Settle (instance);
         moved.removeListener (&heard);
 
         for (const auto& other : parameter_ids)
@@ -213,7 +193,7 @@ TEST_F (JuceHostExactRestore, HostProgramSetsEveryParameterExactlyWithTheEditorO
                 // below a change.
                 Check (*plugin, "host program", sides[s], id, value, [&] {
                     plugin->setCurrentProgram (0);
-                    Settle (*plugin);
+                    plugin_host::Settle (*plugin);
                     plugin->setCurrentProgram ((int) s + 1);
                 });
 }
@@ -225,9 +205,9 @@ TEST_F (JuceHostExactRestore, SavedStatesKeepTheirBytes)
     {
         for (const auto& id : parameter_ids)
             Parameter (*plugin, id).setValueNotifyingHost (0.466f);
-        Settle (*plugin);
+        plugin_host::Settle (*plugin);
         plugin->setStateInformation (saved[s].getData(), (int) saved[s].getSize());
-        Settle (*plugin);
+        plugin_host::Settle (*plugin);
         juce::MemoryBlock again;
         plugin->getStateInformation (again);
         EXPECT_EQ (again, saved[s]) << sides[s].name;
@@ -247,8 +227,7 @@ protected:
     void SetUp() override
     {
         HostEditor::SetUp();
-        if (! presets.ready)
-            FAIL() << "cannot install " << presets.target.getFullPathName() << " in the private /opt. " << private_namespaces::Failure();
+        ASSERT_TRUE (presets.Installed());
         WriteSettings ({ { "scaling", 1 } });
         ASSERT_NE (module.factory, nullptr) << dlerror();
         instance = std::make_unique<Instance> (module);

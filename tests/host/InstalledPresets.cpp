@@ -1,5 +1,6 @@
 #include "InstalledPresets.h"
 
+#include "PrivateNamespaces.h"
 #include "SharedDataStandIn.h"
 
 juce::File InstalledPresets::FactoryFile()
@@ -54,4 +55,12 @@ InstalledPresets::~InstalledPresets()
     for (auto level = created.rbegin(); level != created.rend(); ++level)
         if (level->getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles) == 0)
             level->deleteFile();
+}
+
+::testing::AssertionResult InstalledPresets::Installed() const
+{
+    if (ready)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cannot install " << target.getFullPathName() << " in the private /opt. "
+                                         << private_namespaces::Failure();
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 /** Puts a preset file into the all-users data folder for the lifetime of the scope, as the
@@ -19,6 +21,9 @@ public:
 
     InstalledPresets (const InstalledPresets&) = delete;
     InstalledPresets& operator= (const InstalledPresets&) = delete;
+
+    /** Whether the file is in place, and if not, why. */
+    ::testing::AssertionResult Installed() const;
 
     bool ready = false;
     juce::File target;

@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 namespace plugin_host
@@ -33,6 +35,21 @@ std::unique_ptr<juce::AudioPluginInstance> Load (double sampleRate, int blockSiz
     auto instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
     EXPECT_NE (instance, nullptr) << error;
     return instance;
+}
+
+void Settle (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            buffer.clear();
+            plugin.processBlock (buffer, midi);
+        }
+        Pump (30);
+    }
 }
 
 juce::AudioProcessorParameter* FindParameter (juce::AudioPluginInstance& plugin, const juce::String& id)

@@ -2,8 +2,6 @@
 // product's own preset file installed where the plug-in looks for it.
 #include "InstalledPresets.h"
 #include "PluginHost.h"
-#include "PrivateNamespaces.h"
-#include "SharedDataStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +10,6 @@
 
 #include <map>
 #include <vector>
-
-namespace juce
-{
-// JUCE's own message pump step (what runDispatchLoopUntil calls), which this build
-// does not expose because modal loops are off.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -48,23 +39,6 @@ float Normalised (const juce::String& id, double value)
     return static_cast<float> (id == "chorus.mix" || id == "chorus.tone" || id == "chorus.grit" || id == "reverb.mix"
                                    ? value / 100.0
                                    : value);
-}
-
-/** Lets the plug-in's parameter changes reach the host: the wrapper hands changes made
-    away from its own message thread to the host with the next processed block. */
-void Settle (juce::AudioPluginInstance& plugin)
-{
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 2; ++i)
-    {
-        buffer.clear();
-        plugin.processBlock (buffer, midi);
-    }
-    const auto end = juce::Time::getMillisecondCounter() + 20;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
 }
 
 /** The processor's own bytes as the host stored them inside its saved state. */
@@ -121,8 +95,7 @@ class HostPrograms : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! presets_file.ready)
-            FAIL() << "cannot install " << presets_file.target.getFullPathName() << " in the private /opt. " << private_namespaces::Failure();
+        ASSERT_TRUE (presets_file.Installed());
         factory = ReadFactoryPresets();
         ASSERT_GE (factory.size(), 24u);
         plugin = plugin_host::Load();
@@ -168,7 +141,7 @@ TEST_F (HostPrograms, SelectingAProgramSetsItsParameters)
     {
         SCOPED_TRACE (factory[i].title);
         plugin->setCurrentProgram ((int) i + 1);
-        Settle (*plugin);
+        plugin_host::Settle (*plugin);
         EXPECT_EQ (plugin->getCurrentProgram(), (int) i + 1);
         ASSERT_EQ (factory[i].values.size(), 7u);
         ExpectNear (SavedValues (*plugin), factory[i].values);
@@ -204,7 +177,7 @@ TEST_F (HostPrograms, SavedStateRestoresAllSevenValues)
     ASSERT_NE (restored, nullptr);
     restored->prepareToPlay (44100.0, 512);
     restored->setStateInformation (saved.getData(), (int) saved.getSize());
-    Settle (*restored);
+    plugin_host::Settle (*restored);
     for (const auto& [id, value] : changed)
         EXPECT_NEAR (plugin_host::FindParameter (*restored, id)->getValue(), Normalised (id, value), 1e-6) << id;
 }

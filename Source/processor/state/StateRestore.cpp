@@ -1,6 +1,7 @@
 #include "processor/state/StateRestore.h"
 
 #include <cmath>
+#include <vector>
 
 namespace quillarbor
 {
@@ -11,37 +12,38 @@ const juce::Identifier param_type { "PARAM" };
 const juce::Identifier id_property { "id" };
 const juce::Identifier value_property { "value" };
 
-/** The value that the tree holds for a parameter, as JUCE reads it: the last child with its
-    id wins, and a child without a value stands for the default. */
-float stored_value (const juce::ValueTree& tree, const juce::RangedAudioParameter& parameter)
+/** The parameters of the value-tree state, in the processor's order. */
+std::vector<juce::RangedAudioParameter*> parameters_of (juce::AudioProcessorValueTreeState& state)
 {
-    const auto fallback = parameter.convertFrom0to1 (parameter.getDefaultValue());
-    for (int i = tree.getNumChildren(); --i >= 0;)
-    {
-        const auto child = tree.getChild (i);
-        if (child.getProperty (id_property).toString() == parameter.paramID)
-            return static_cast<float> (child.getProperty (value_property, fallback));
-    }
-    return fallback;
+    std::vector<juce::RangedAudioParameter*> parameters;
+    for (auto* parameter : state.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && state.getParameter (ranged->paramID) == ranged)
+            parameters.push_back (ranged);
+    return parameters;
 }
 
-/** JUCE sets a parameter from a new tree only when the stored value differs from the current
-    one once that is snapped to the parameter's steps. A switch that a host left between its
-    steps (0.466 reads as off) then keeps that in-between value, and the host's display and
-    automation no longer match the state just restored. Every parameter the new tree sets is
-    therefore given the stored value's normalised form, and the host is told of each change. */
-void set_exactly (juce::AudioProcessorValueTreeState& state, const juce::StringArray& kept)
+struct exact_value_t
 {
-    for (auto* parameter : state.processor.getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || state.getParameter (ranged->paramID) != ranged || kept.contains (ranged->paramID))
-            continue;
+    juce::RangedAudioParameter* parameter;
+    float normalised;
+};
 
-        const auto normalised = ranged->convertTo0to1 (stored_value (state.state, *ranged));
-        if (ranged->getValue() != normalised)
-            ranged->setValueNotifyingHost (normalised);
-    }
+/** The normalised value of each parameter that the tree holds, read as JUCE reads it: the
+    last child with its id wins, and a child without a value stands for the default. */
+std::vector<exact_value_t> exact_values (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& tree)
+{
+    std::vector<exact_value_t> values;
+    for (auto* parameter : parameters_of (state))
+        for (int i = tree.getNumChildren(); --i >= 0;)
+        {
+            const auto child = tree.getChild (i);
+            if (child.getProperty (id_property).toString() != parameter->paramID)
+                continue;
+            const auto fallback = parameter->convertFrom0to1 (parameter->getDefaultValue());
+            values.push_back ({ parameter, parameter->convertTo0to1 (static_cast<float> (child.getProperty (value_property, fallback))) });
+            break;
+        }
+    return values;
 }
 } // namespace
 
@@ -68,16 +70,15 @@ bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlEl
             tree.removeChild (i, nullptr);
     }
 
+    // Read before the tree is shared with the value-tree state, whose timer writes into it.
+    const auto exact = exact_values (state, tree);
+
     // Left-out parameters go in the order JUCE itself would add them (by id), so a state
     // that changes no value is saved again with the same bytes.
     juce::StringArray missing;
-    for (auto* parameter : state.processor.getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged != nullptr && state.getParameter (ranged->paramID) == ranged
-            && ! tree.getChildWithProperty (id_property, ranged->paramID).isValid())
-            missing.add (ranged->paramID);
-    }
+    for (auto* parameter : parameters_of (state))
+        if (! tree.getChildWithProperty (id_property, parameter->paramID).isValid())
+            missing.add (parameter->paramID);
     missing.sort (false);
 
     for (const auto& id : missing)
@@ -89,7 +90,15 @@ bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlEl
     }
 
     state.replaceState (tree);
-    set_exactly (state, missing);
+
+    // JUCE sets a parameter from the new tree only when the stored value differs from the
+    // current one once that is snapped to the parameter's steps: a switch that a host left
+    // between its steps (0.466 reads as off) kept that value over a restored "off", and the
+    // host's display and automation no longer matched the state. Each parameter the element
+    // holds is given the exact normalised form of its value, and the host is told.
+    for (const auto& [parameter, normalised] : exact)
+        if (parameter->getValue() != normalised)
+            parameter->setValueNotifyingHost (normalised);
     return true;
 }
 } // namespace quillarbor
