@@ -27,6 +27,7 @@ constexpr juce::Point<int> presets_tile { 24, 24 };
 constexpr juce::Point<int> settings_tile { 372, 24 };
 constexpr juce::Point<int> grit_knob_edge { 400, 420 };
 constexpr juce::Point<int> first_preset_row { 200, 166 }; // below "default", with the presets page open
+constexpr juce::Point<int> presets_background { 233, 432 }; // between "next" and "surprise me"
 constexpr juce::Point<int> quality_box { 280, 157 };      // "playback quality *", with the settings page open
 constexpr juce::Point<int> away { 1900, 1070 };
 
@@ -180,6 +181,11 @@ TEST_F (HostKeyboardTest, OnlyAPageThatTakesKeysTakesTheKeyboardAndOnlyWhenClick
     EXPECT_NE (Values(), clicked) << "Down did not load the next preset";
     EXPECT_EQ (keyboard->TakeKeyPresses(), std::vector<KeySym> {}) << "the host got the page's key";
 
+    // A click on what uses no keys ends the list's use of them: they go back to the host.
+    ClickAt (presets_background, loop);
+    loop.Run (300);
+    EXPECT_TRUE (HostGetsSpace()) << "after a click beside the list";
+
     // The settings page's drop-downs take keys too: Down and Return choose the next entry.
     ClickAt (settings_tile, loop);
     loop.Run (500);
@@ -247,7 +253,7 @@ const page_places_t& places (page_t page)
 {
     static const page_places_t settings_page { settings_tile, { 390, 114 }, { 100, 114 }, { 216, 386 }, { 104, 156 }, {},
                                                quality_box, {}, { 186, 100, 60, 28 } };
-    static const page_places_t presets_page { presets_tile, { 370, 108 }, { 100, 108 }, { 233, 432 }, {}, { 137, 432 },
+    static const page_places_t presets_page { presets_tile, { 370, 108 }, { 100, 108 }, presets_background, {}, { 137, 432 },
                                               first_preset_row, {}, { 185, 94, 60, 28 } };
     static const page_places_t about_page { logo, { 370, 108 }, { 80, 108 }, { 80, 420 }, { 215, 250 }, { 247, 150 },
                                             { 200, 330 }, { 215, 420 }, { 185, 94, 60, 28 } };
