@@ -5,6 +5,7 @@
 // it is in use: when it is done with them, and when its page closes, they go back to the host's
 // window that had them.
 #include "HostEditorFixture.h"
+#include "SamePixels.h"
 #include "SdkHost.h"
 #include "XPointer.h"
 #include "XWindows.h"
@@ -305,17 +306,6 @@ std::string case_name (const ::testing::TestParamInfo<cell_t>& info)
     return cell_name (info.param);
 }
 
-bool same_picture (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
 class HostPageKeysTest : public HostKeyboardTest, public ::testing::WithParamInterface<cell_t>
 {
 protected:
@@ -402,7 +392,7 @@ TEST_P (HostPageKeysTest, TheKeysGoBackToTheHostsWindowOnceThePageNoLongerUsesTh
     loop.Run (500);
     EXPECT_EQ (keyboard->Focused(), keyboard->FocusWindow()) << "the host's window did not get the keys back";
     if (cell.closing != closing_t::editor)
-        EXPECT_FALSE (same_picture (x_windows::Capture (at.title), open_look)) << "the page did not close";
+        EXPECT_FALSE (SamePixels (x_windows::Capture (at.title), open_look)) << "the page did not close";
     EXPECT_TRUE (HostGetsSpace()) << "after the page closed";
 }
 

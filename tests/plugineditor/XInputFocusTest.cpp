@@ -22,15 +22,6 @@ Display* JucesDisplay()
     return juce::XWindowSystem::getInstance()->getDisplay();
 }
 
-/** An id that no longer names a window: made and destroyed again. */
-Window GoneWindow (Display* display)
-{
-    const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
-    XDestroyWindow (display, window);
-    XSync (display, False);
-    return window;
-}
-
 /** A small window that no window manager handles, placed in a corner of the screen, mapped
     unless `shown` is false; a child of `parent` when one is given. */
 Window PlainWindow (Display* display, Window parent = 0, bool shown = true)
@@ -44,14 +35,6 @@ Window PlainWindow (Display* display, Window parent = 0, bool shown = true)
         XMapWindow (display, window);
     XSync (display, False);
     return window;
-}
-
-void QueryTree (Display* display, Window window)
-{
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (display, window, &root, &parent, &children, &count) != 0 && children != nullptr)
-        XFree (children);
 }
 
 TEST (XInputFocus, AWindowThatWentOrIsHiddenIsNotGivenTheFocusAndNoErrorReachesTheHost)
