@@ -12,8 +12,8 @@ KeyboardLoan::KeyboardLoan (juce::Component& ownEditor) : editor (ownEditor)
 
 KeyboardLoan::~KeyboardLoan()
 {
-    // The editor closes: our window goes with it, and would leave the focus to the host's
-    // window that holds it rather than to the one that had it.
+    // The editor closes: our window goes with it, and X would hand the focus to the host's
+    // window that holds ours, not to the one that had it.
     GiveBack();
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     editor.removeMouseListener (this);

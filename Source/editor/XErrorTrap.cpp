@@ -23,6 +23,8 @@ XErrorTrap::State* innermost = nullptr;
 
 int note_error (::Display* display, XErrorEvent* event)
 {
+    if (innermost == nullptr)
+        return 0; // set again by a library that had saved it while a trap lived: no one to ask
     for (auto* trap = innermost; trap != nullptr; trap = trap->outer)
         if (trap->display == display && event->serial >= trap->first_request)
         {

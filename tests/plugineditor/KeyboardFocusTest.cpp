@@ -26,23 +26,26 @@ TEST_F (KeyboardFocusTest, InAWindowOfItsOwnTheEditorKeepsTheKeysThatJuceGaveIt)
     auto& editor = *opened.editor;
     auto* presets = editor.GetPresetsPage();
     const auto ours = reinterpret_cast<x_input_focus::window_t> (editor.getPeer()->getNativeHandle());
-    const auto click = [] (juce::Point<int> at)
+    // A real click, then time for what it does (up to a second, until `done` holds).
+    const auto click = [] (juce::Point<int> at, const std::function<bool()>& done)
     {
         MovePointerTo (at);
         Pump (100);
         ClickPointer();
-        Pump (300);
+        Pump (1000, done);
     };
+    const auto tile = editor.GetTile ("presets")->getScreenBounds().getCentre();
 
-    click (editor.GetTile ("presets")->getScreenBounds().getCentre());
+    click (tile, [&] { return presets->isVisible(); });
     ASSERT_TRUE (presets->isVisible());
     auto& table = presets->GetTable();
-    click (table.localPointToGlobal (table.getRowPosition (1, true).getCentre()));
-    EXPECT_TRUE (table.hasKeyboardFocus (true)) << "the list did not take the keys";
+    click (table.localPointToGlobal (table.getRowPosition (1, true).getCentre()), [&] { return table.hasKeyboardFocus (true); });
+    ASSERT_TRUE (table.hasKeyboardFocus (true)) << "the list did not take the keys";
     EXPECT_TRUE (x_input_focus::within (x_input_focus::current().window, ours));
 
-    click (editor.GetTile ("presets")->getScreenBounds().getCentre());
+    click (tile, [&] { return ! presets->isVisible(); });
     ASSERT_FALSE (presets->isVisible());
+    Pump (300); // the focus change is told later
     EXPECT_TRUE (x_input_focus::within (x_input_focus::current().window, ours))
         << "the focus went to window " << x_input_focus::current().window << ", not the editor's " << ours;
 }
