@@ -4,6 +4,7 @@
 #include "editor/EditorClock.h"
 #include "editor/FirstShowing.h"
 #include "editor/Fonts.h"
+#include "editor/KeyboardLoan.h"
 #include "editor/StandInImages.h"
 #include "editor/pages/AboutDialog.h"
 #include "editor/pages/PagePlacement.h"
@@ -104,6 +105,7 @@ Editor::Editor (ZelthAudioProcessor* owner, Errors* errorSlot, ResolutionRecord*
     ApplyResolution (resolution->resolution);
     AddChildren();
     AddDialogs();
+    keyboard_loan = std::make_unique<KeyboardLoan> (*this);
     // Not now: a host may build this editor only to ask whether there is one, and never show it.
     first_showing = std::make_unique<FirstShowing> (*this, [this] { CheckFirstRun(); });
 

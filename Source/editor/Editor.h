@@ -23,6 +23,7 @@ class Tile;
 class PluginSettings;
 class AboutDialog;
 class PresetsDialog;
+class KeyboardLoan;
 
 namespace quillarbor
 {
@@ -144,6 +145,8 @@ private:
     std::unique_ptr<juce::OpenGLContext> opengl_context;
     int frame_rate = 60;
     std::unique_ptr<FirstShowing> first_showing;
+    // Last: it hands the keys back while the pages and the window are still there.
+    std::unique_ptr<KeyboardLoan> keyboard_loan;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -9,30 +9,14 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "XConnection.h"
+
 namespace
 {
 /** The display connection JUCE's windows use. */
 Display* JucesDisplay()
 {
     return juce::XWindowSystem::getInstance()->getDisplay();
-}
-
-/** An id that no longer names a window: made and destroyed again. */
-Window GoneWindow (Display* display)
-{
-    const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
-    XDestroyWindow (display, window);
-    XSync (display, False);
-    return window;
-}
-
-/** What JUCE asks of the windows above its own. */
-void QueryTree (Display* display, Window window)
-{
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (display, window, &root, &parent, &children, &count) != 0 && children != nullptr)
-        XFree (children);
 }
 
 TEST (XErrors, AStrayErrorOnJucesDisplayIsNotedAndTheProgramGoesOn)

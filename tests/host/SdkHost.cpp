@@ -524,18 +524,24 @@ View::View (Instance& instance, RunLoop& loop, XConnection& connection, juce::Po
 
 View::~View()
 {
-    if (view != nullptr)
-    {
-        if (attached)
-            view->removed();
-        view->setFrame (nullptr);
-        view->release();
-    }
+    Close();
     if (window != 0)
     {
         XDestroyWindow (display, window);
         XSync (display, False);
     }
+}
+
+void View::Close()
+{
+    if (view == nullptr)
+        return;
+    if (attached)
+        view->removed();
+    attached = false;
+    view->setFrame (nullptr);
+    view->release();
+    view = nullptr;
 }
 
 tresult PLUGIN_API View::resizeView (IPlugView* resized, ViewRect* newSize)

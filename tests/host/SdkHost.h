@@ -136,6 +136,9 @@ public:
     View& operator= (const View&) = delete;
 
     bool Attached() const noexcept { return attached; }
+    /** Removes and releases the view, as a host does when the user closes the editor; the
+        host's window and the windows of the host's own inside it stay. */
+    void Close();
     /** The host's window that the view is attached to. */
     Window HostWindow() const noexcept { return window; }
     /** Where the view is on the screen. */

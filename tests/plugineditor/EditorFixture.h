@@ -4,6 +4,7 @@
 #include "ContentSizedWindow.h"
 #include "MessageLoop.h"
 #include "PrivateNamespaces.h"
+#include "SamePixels.h"
 #include "Screenshots.h"
 #include "SettledWindow.h"
 #include "SettingsWriter.h"
@@ -146,14 +147,3 @@ inline juce::Colour PixelOf (juce::Component& component, juce::Point<int> at)
     return component.createComponentSnapshot (component.getLocalBounds()).getPixelAt (at.x, at.y);
 }
 
-/** Whether two pictures have the same size and every pixel alike. */
-inline bool SamePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}

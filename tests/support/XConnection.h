@@ -25,6 +25,24 @@ struct XConnection
     Display* display;
 };
 
+/** An id that no longer names a window: made and destroyed again. */
+inline Window GoneWindow (Display* display)
+{
+    const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow (display, window);
+    XSync (display, False);
+    return window;
+}
+
+/** What JUCE asks of the windows above its own. */
+inline void QueryTree (Display* display, Window window)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) != 0 && children != nullptr)
+        XFree (children);
+}
+
 /** A black RGB picture of an area's size (at least 1 x 1). */
 inline juce::Image BlankPicture (juce::Rectangle<int> area)
 {

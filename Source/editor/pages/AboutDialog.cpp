@@ -7,19 +7,6 @@
 
 namespace
 {
-void make_read_only_text (juce::TextEditor& editor, const juce::String& text)
-{
-    // Monospaced and unwrapped, so tables and licence layouts keep their lines.
-    editor.setMultiLine (true, false);
-    editor.setScrollbarsShown (true);
-    editor.setReadOnly (true);
-    editor.setCaretVisible (false);
-    editor.setBorder (juce::BorderSize<int> (0));
-    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colour { 0x00000000 });
-    editor.setColour (juce::TextEditor::outlineColourId, juce::Colour { 0x00000000 });
-    editor.setText (text, false);
-}
-
 void make_static_text (juce::Label& label, const juce::String& text)
 {
     label.setEditable (false, false);
@@ -43,12 +30,12 @@ AboutDialog::AboutDialog (std::function<void()> onCloseFunction, std::function<s
 
     make_static_text (about, about_text());
     make_static_text (thanks, thanks_text());
-    make_read_only_text (diagnostics, {});
-    make_read_only_text (licences, licence_text());
+    licences.setText (licence_text(), false);
 
     dismiss.setButtonText ("that all sounds very nice");
     addAndMakeVisible (dismiss);
     dismiss.addListener (this);
+    dismiss.setWantsKeyboardFocus (false);
     dismiss.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/pages/PluginDialog.h"
+#include "editor/pages/ReadOnlyText.h"
 
 #include <functional>
 #include <string>
@@ -31,8 +32,8 @@ private:
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
     juce::Label about;
     juce::Label thanks;
-    juce::TextEditor diagnostics;
-    juce::TextEditor licences;
+    ReadOnlyText diagnostics;
+    ReadOnlyText licences;
     juce::TextButton dismiss;
     std::function<std::string()> diagnostics_text;
 };

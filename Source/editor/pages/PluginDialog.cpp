@@ -24,6 +24,10 @@ PluginDialog::PluginDialog (const std::string& title, std::function<void()> onCl
     setOpaque (false);
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     close_button.addListener (this);
+    // A page uses no keys itself (TopLevelWindow would take them at every click in it); nor
+    // does its close button. Only the controls that use keys take them, when clicked.
+    setWantsKeyboardFocus (false);
+    close_button.setWantsKeyboardFocus (false);
 }
 
 PluginDialog::~PluginDialog()

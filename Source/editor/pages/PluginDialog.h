@@ -10,7 +10,10 @@
 
 /** The frame every page shares: a dark panel drawn inside the editor with a title strip, a
     close button and a separator. Only the title strip drags it; the rest is covered by an
-    empty label that takes the clicks no page control takes. */
+    empty label that takes the clicks no page control takes.
+
+    In a host the keys stay with the host: neither the frame, nor its labels and buttons take
+    them; only a control that uses keys does, while it is in use. */
 class PluginDialog : public juce::TopLevelWindow, public juce::Button::Listener
 {
 public:
@@ -25,7 +28,7 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
     /** Brings a page that is shown to the front without taking the keyboard: in a host, the
-        keys stay with the host until the user clicks into the page. */
+        keys stay with the host until the user clicks a control of the page that uses keys. */
     void visibilityChanged() override;
 
     /** Where a page lays out its own controls: below the title strip, inside the margins. */

@@ -79,7 +79,7 @@ PluginSettings::~PluginSettings()
 void PluginSettings::AddChoiceRow (const std::string& title, const std::vector<choice_t>& choices, int current)
 {
     row_labels.push_back (std::make_unique<juce::Label> (title + "_lbl", title));
-    auto& box = *row_boxes.emplace_back (std::make_unique<juce::ComboBox> (title));
+    auto& box = *row_boxes.emplace_back (std::make_unique<DropDown> (title));
     for (const auto& choice : choices)
         box.addItem (choice.text, choice.value + item_id_offset);
     box.setSelectedId (current + item_id_offset, juce::dontSendNotification);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/pages/DropDown.h"
 #include "editor/pages/PluginDialog.h"
 
 #include <memory>
@@ -33,14 +34,14 @@ public:
     juce::ComboBox* FindRowBox (const std::string& title) const;
 
     const std::vector<std::unique_ptr<juce::Label>>& RowLabels() const noexcept { return row_labels; }
-    const std::vector<std::unique_ptr<juce::ComboBox>>& RowBoxes() const noexcept { return row_boxes; }
+    const std::vector<std::unique_ptr<DropDown>>& RowBoxes() const noexcept { return row_boxes; }
     const juce::Label& Footnote() const noexcept { return footnote; }
 
 private:
     void AddChoiceRow (const std::string& title, const std::vector<choice_t>& choices, int current);
 
     std::vector<std::unique_ptr<juce::Label>> row_labels;
-    std::vector<std::unique_ptr<juce::ComboBox>> row_boxes;
+    std::vector<std::unique_ptr<DropDown>> row_boxes;
     juce::Label footnote;
     quillarbor::Errors* errors;
 };

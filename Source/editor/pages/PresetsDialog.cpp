@@ -21,9 +21,11 @@ PresetsDialog::PresetsDialog (quillarbor::PresetCatalogue& catalogue, std::funct
     header.addColumn ("Preset", preset_column, 30, 30, -1, column_flags);
 
     table.setOpaque (false);
-    prev.addListener (this);
-    next.addListener (this);
-    random.addListener (this);
+    for (auto* button : { &prev, &next, &random })
+    {
+        button->addListener (this);
+        button->setWantsKeyboardFocus (false); // a click loads a preset; the keys stay the host's
+    }
 
     addAndMakeVisible (table);
     addAndMakeVisible (prev);

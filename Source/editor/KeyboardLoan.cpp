@@ -1,0 +1,83 @@
+#include "editor/KeyboardLoan.h"
+
+#include <utility>
+
+KeyboardLoan::KeyboardLoan (juce::Component& ownEditor) : editor (ownEditor)
+{
+    editor.addComponentListener (this);
+    editor.addMouseListener (this, true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    WatchTopLevel();
+}
+
+KeyboardLoan::~KeyboardLoan()
+{
+    // The editor closes: our window goes with it, and X would hand the focus to the host's
+    // window that holds ours, not to the one that had it.
+    GiveBack();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    editor.removeMouseListener (this);
+    editor.removeComponentListener (this);
+    if (top_level != nullptr)
+        top_level->removeComponentListener (this);
+}
+
+void KeyboardLoan::GiveBack()
+{
+    const auto host = std::exchange (lent, {});
+    const auto ours = OurWindow();
+    if (host.window != 0 && ours != 0 && x_input_focus::within (x_input_focus::current().window, ours))
+        x_input_focus::give (host);
+}
+
+void KeyboardLoan::componentBroughtToFront (juce::Component& component)
+{
+    if (&component != top_level.getComponent())
+        return;
+    const auto ours = OurWindow();
+    if (ours == 0 || ! x_input_focus::embedded (ours))
+        return;
+    // Noted only while the host has the keys: a press while ours hold them keeps the note.
+    const auto now = x_input_focus::current();
+    if (now.window != 0 && ! x_input_focus::within (now.window, ours))
+        lent = now;
+}
+
+void KeyboardLoan::componentParentHierarchyChanged (juce::Component&)
+{
+    WatchTopLevel();
+}
+
+void KeyboardLoan::globalFocusChanged (juce::Component* focused)
+{
+    if (focused != nullptr && editor.isParentOf (focused))
+        return;
+    GiveBack();
+}
+
+void KeyboardLoan::mouseDown (const juce::MouseEvent& e)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || ! editor.isParentOf (focused) || e.eventComponent == focused || focused->isParentOf (e.eventComponent))
+        return;
+    focused->giveAwayKeyboardFocus(); // the focus change gives the keys back
+}
+
+void KeyboardLoan::WatchTopLevel()
+{
+    auto* now = editor.getTopLevelComponent();
+    if (now == top_level.getComponent())
+        return;
+    if (top_level != nullptr)
+        top_level->removeComponentListener (this);
+    top_level = now;
+    // The editor itself is watched already; a top-level of its own is watched for presses.
+    if (now != nullptr && now != &editor)
+        now->addComponentListener (this);
+}
+
+x_input_focus::window_t KeyboardLoan::OurWindow() const
+{
+    auto* peer = editor.getPeer();
+    return peer != nullptr ? reinterpret_cast<x_input_focus::window_t> (peer->getNativeHandle()) : 0;
+}

@@ -1,0 +1,109 @@
+// The plug-in's requests about the X input focus, seen from the X server: safe with windows
+// that went or are hidden (their errors never reach the host's handler), and right about
+// where a window lies.
+#include "XErrors.h"
+
+#include "editor/XErrorTrap.h"
+#include "editor/XInputFocus.h"
+
+#include <gtest/gtest.h>
+
+// After GoogleTest's headers, which the X headers' macros (None, Bool) break, and before any
+// other X header, whose macros (KeyPress) break JUCE's.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "XConnection.h"
+
+namespace
+{
+Display* JucesDisplay()
+{
+    return juce::XWindowSystem::getInstance()->getDisplay();
+}
+
+/** A small window that no window manager handles, placed in a corner of the screen, mapped
+    unless `shown` is false; a child of `parent` when one is given. */
+Window PlainWindow (Display* display, Window parent = 0, bool shown = true)
+{
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    const auto window = XCreateWindow (display, parent != 0 ? parent : DefaultRootWindow (display), parent != 0 ? 0 : 1880,
+                                       parent != 0 ? 0 : 1040, 8, 8, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect, &attributes);
+    if (shown)
+        XMapWindow (display, window);
+    XSync (display, False);
+    return window;
+}
+
+TEST (XInputFocus, AWindowThatWentOrIsHiddenIsNotGivenTheFocusAndNoErrorReachesTheHost)
+{
+    ASSERT_NE (JucesDisplay(), nullptr) << "JUCE has no X display";
+    XConnection own;
+    ASSERT_NE (own.display, nullptr);
+    const auto holder = PlainWindow (own.display);
+    XSetInputFocus (own.display, holder, RevertToParent, CurrentTime);
+    XSync (own.display, False);
+    const auto gone = GoneWindow (own.display);
+    const auto hidden = PlainWindow (own.display, 0, false);
+    const int stray = x_errors::Stray();
+
+    for (const auto window : { gone, hidden })
+    {
+        EXPECT_FALSE (x_input_focus::give ({ window, RevertToParent })) << window;
+        EXPECT_FALSE (x_input_focus::embedded (window)) << window;
+    }
+    EXPECT_FALSE (x_input_focus::within (gone, DefaultRootWindow (own.display)));
+    XSync (JucesDisplay(), False);
+    EXPECT_EQ (x_errors::Stray(), stray) << "an error of the plug-in's requests reached the host's handler";
+    EXPECT_EQ (x_input_focus::current().window, holder) << "the focus moved";
+}
+
+TEST (XInputFocus, AViewableWindowGetsTheFocusAndAWindowInsideAnotherIsEmbedded)
+{
+    ASSERT_NE (JucesDisplay(), nullptr) << "JUCE has no X display";
+    XConnection own;
+    ASSERT_NE (own.display, nullptr);
+    const auto outer = PlainWindow (own.display);
+    const auto inner = PlainWindow (own.display, outer);
+
+    EXPECT_TRUE (x_input_focus::embedded (inner));
+    EXPECT_FALSE (x_input_focus::embedded (outer)) << "a top-level window";
+    EXPECT_TRUE (x_input_focus::within (inner, outer));
+    EXPECT_TRUE (x_input_focus::within (outer, outer));
+    EXPECT_FALSE (x_input_focus::within (outer, inner));
+
+    EXPECT_TRUE (x_input_focus::give ({ inner, RevertToParent }));
+    EXPECT_EQ (x_input_focus::current().window, inner);
+    EXPECT_EQ (x_input_focus::current().revert_to, RevertToParent);
+    EXPECT_TRUE (x_input_focus::give ({ outer, RevertToNone }));
+    EXPECT_EQ (x_input_focus::current().window, outer);
+    EXPECT_EQ (x_input_focus::current().revert_to, RevertToNone);
+    XSetInputFocus (own.display, PointerRoot, RevertToNone, CurrentTime);
+}
+
+TEST (XErrorTrap, CatchesItsDisplaysErrorsAndPassesTheOthersOn)
+{
+    auto* display = JucesDisplay();
+    ASSERT_NE (display, nullptr) << "JUCE has no X display";
+    XConnection own;
+    ASSERT_NE (own.display, nullptr);
+    const int stray = x_errors::Stray();
+    {
+        XErrorTrap trap (display);
+        EXPECT_FALSE (trap.Failed());
+        QueryTree (own.display, GoneWindow (own.display));
+        XSync (own.display, False);
+        EXPECT_EQ (x_errors::Stray(), stray + 1) << "another connection's error is the handler's before";
+        EXPECT_FALSE (trap.Failed());
+        QueryTree (display, GoneWindow (display));
+        EXPECT_TRUE (trap.Failed());
+    }
+    EXPECT_EQ (x_errors::Stray(), stray + 1) << "the trap's own error reached the handler before";
+    QueryTree (display, GoneWindow (display));
+    XSync (display, False);
+    EXPECT_EQ (x_errors::Stray(), stray + 2) << "the handler before is back";
+}
+
+} // namespace
