@@ -2,6 +2,9 @@
 
 #include "processor/ProductInfo.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace
 {
 /** The built-in first preset: an empty state element, so it sets no parameter. */
@@ -44,6 +47,16 @@ std::unique_ptr<juce::XmlElement> parse_untrusted_xml (const juce::String& text,
     if (text.containsIgnoreCase ("<!DOCTYPE"))
         return nullptr;
     return juce::XmlDocument (text).getDocumentElement (onlyOuterElement);
+}
+
+juce::String text_from_untrusted_bytes (const char* data, size_t size)
+{
+    // JUCE decodes a malformed UTF-8 sequence by fewer bytes than it steps over or copies: a
+    // string sized by decoding overflows, and its XML parser runs past the end of the text.
+    const auto bytes = static_cast<int> (std::min<size_t> (size, std::numeric_limits<int>::max()));
+    if (bytes == 0 || ! juce::CharPointer_UTF8::isValidString (data, bytes))
+        return {};
+    return juce::String::fromUTF8 (data, bytes);
 }
 
 std::vector<preset_t> load_presets (const juce::File& path)

@@ -27,6 +27,10 @@ void split_preset_title (const std::string& title, std::string& category, std::s
     and no other file is ever opened. Returns null when the text is not a plain document. */
 std::unique_ptr<juce::XmlElement> parse_untrusted_xml (const juce::String& text, bool onlyOuterElement = false);
 
+/** The text of bytes that came from outside (a host's state chunk, a preset entry), up to the
+    first zero byte; empty when they are not valid UTF-8. Reads no byte beyond `size`. */
+juce::String text_from_untrusted_bytes (const char* data, size_t size);
+
 namespace quillarbor
 {
 /** The factory presets, the built-in "default" first, with the category and name of each
