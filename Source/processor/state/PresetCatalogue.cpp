@@ -46,6 +46,14 @@ std::unique_ptr<juce::XmlElement> parse_untrusted_xml (const juce::String& text,
     // files it names if given an input source. Neither a state nor a preset has one.
     if (text.containsIgnoreCase ("<!DOCTYPE"))
         return nullptr;
+    // JUCE's parser loops for ever on a processing instruction that text follows inside an
+    // element. A state or preset file has none but its XML declaration.
+    const auto start = text.trimStart();
+    if ((start.startsWith ("<?") ? start.fromFirstOccurrenceOf ("?>", false, false) : start).contains ("<?"))
+        return nullptr;
+    // It reads a character reference ("&#...;") on past the end of a text that ends inside one.
+    if (const auto reference = text.lastIndexOf ("&#"); reference >= 0 && text.indexOfChar (reference, ';') < 0)
+        return nullptr;
     return juce::XmlDocument (text).getDocumentElement (onlyOuterElement);
 }
 
