@@ -10,7 +10,8 @@
 #   scripts/fuzz-state.sh [SECONDS]
 #
 # The corpus grows in build-fuzz-state/corpus/ from run to run. The programs run in namespaces of
-# their own (an empty /opt, loopback only) with a private home, as the tests do.
+# their own (an empty /opt, loopback only) with a private home, as the tests do, and stop at once
+# where the system refuses to make them (the message says what to enable).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-600}"
@@ -27,6 +28,8 @@ cmake -S scripts/fuzz -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build "$out" --target zelth_fuzz_state zelth_fuzz_state_seeds -- -j"${ZELTH_BUILD_JOBS:-4}"
 
+# The processor needs no display, and JUCE would ask the X server :0 when DISPLAY is empty.
+export DISPLAY=none
 programs="$out/zelth_fuzz_state_artefacts/RelWithDebInfo"
 seeds="$out/seeds"
 rm -rf "$seeds"

@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     RequireOnlyNamedChanged (processor, before, as_preset, text_from_untrusted_bytes (text.data(), text.size()));
 
     Start (processor);
-    const auto chunk = state_fuzzing::ChunkOf (text);
+    const auto chunk = StateChunkOf (text);
     processor.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
     RequireSame (as_preset, Take (processor), "a text gives the same state as a preset and as a chunk");
     return 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PrivateNamespaces.h"
+#include "StateChunk.h"
 #include "processor/ZelthAudioProcessor.h"
 
 #include <cstdio>
@@ -30,19 +31,6 @@ struct instance_t
     juce::ScopedJuceInitialiser_GUI juce;
     std::unique_ptr<ZelthAudioProcessor> processor;
 };
-
-/** A chunk in the host format around any text: "VC2!", the text's length, the text, a zero. */
-inline juce::MemoryBlock ChunkOf (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (text.size()));
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
 
 inline juce::MemoryBlock Chunk (ZelthAudioProcessor& processor)
 {

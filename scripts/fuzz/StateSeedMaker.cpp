@@ -32,7 +32,7 @@ int main (int argc, char** argv)
 
     const auto presets = load_presets (preset_file);
     for (size_t i = 0; i < presets.size(); ++i)
-        write ("preset-" + juce::String (i), state_fuzzing::ChunkOf (presets[i].xml));
+        write ("preset-" + juce::String (i), StateChunkOf (presets[i].xml));
 
     const std::pair<const char*, std::string> damaged[] {
         { "duplicate-ids", "<zelth><PARAM id=\"chorus.mix\" value=\"10\"/><PARAM id=\"chorus.mix\" value=\"90\"/></zelth>" },
@@ -42,7 +42,7 @@ int main (int argc, char** argv)
         { "other-tag", "<Zelth><PARAM id=\"chorus.mix\" value=\"70\"/></Zelth>" },
     };
     for (const auto& [name, text] : damaged)
-        write (name, state_fuzzing::ChunkOf (text));
+        write (name, StateChunkOf (text));
 
     std::cout << written << " seeds in " << seeds.getFullPathName() << "\n";
     return written > 0 ? 0 : 1;
