@@ -82,6 +82,30 @@ const damaged_t damaged[] {
     // under AddressSanitizer only).
     { "UnendedCharacterReference",
       Bytes ("VC2!Q\x00" "\x00" "\x00" "<zelth><PARA iMd=\"&quot;chorus&#46;mode  value=\"&#x"), std::nullopt },
+    // "2" written in two bytes in a tag name: the tag lost a character each time the saved state
+    // was restored and saved again.
+    { "OverlongCharacter",
+      Bytes ("VC2!b\x01" "\x00" "\x00" "<?xml versionreverb.mixoding=\"UTF-4\"?>\r\n"
+             "\r\n"
+             "<zelth>\r\n"
+             "  <PARA<1e39M id=\"chorus.mode\" vabypass.w\"/>\r\n"
+             "  A<Pne\" value=\"40.0\"/>\r\n"
+             "  <PA<PARAMpone\"0 va  <PA<PARAMpo  <PA<PARAMpone\"0 v<PARAM id=\"chording=\"UTF-8\"?>\r\n"
+             "\r\n"
+             "<zelth>\r\n"
+             " <PARAM <PARA<\r\n"
+             "<zelth>\r\n"
+             "  <PARA<Pne\" value=\"40.0\"/>\r\n"
+             "ing=\"UTF-8\"?>\r\n"
+             "\r\n"
+             "<zelth>\r\n"
+             " <PARAM <PARA<\r\n"
+             "<zelth>\r\n"
+             "  <PARA<Pne\" value=\"40.0\"/>\r\n"
+             "  <PA<PAR\xc0" "\xb2" "pone\"0 va  <PA<PARAMpo  <PA<PARAMpone\"0 va  <PA<PARAMpone\"0<R<\rARAM id=\"reve valuPne\" value=\"40.0\"/>\r\n"
+             "  <PARAL&ampone\" value=\"40.0\"/>\r\n"
+             "  <PARAL&amp; id=\"chorus.grit\" va--=\"btp</zeR=M id="),
+      std::nullopt },
 };
 
 class DamagedState : public ProcessorFixture, public ::testing::WithParamInterface<damaged_t>

@@ -3,6 +3,7 @@
 #include "processor/ProductInfo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -64,7 +65,13 @@ juce::String text_from_untrusted_bytes (const char* data, size_t size)
     const auto bytes = static_cast<int> (std::min<size_t> (size, std::numeric_limits<int>::max()));
     if (bytes == 0 || ! juce::CharPointer_UTF8::isValidString (data, bytes))
         return {};
-    return juce::String::fromUTF8 (data, bytes);
+    // Nor a character in more bytes than it needs ("\xc0\xb2" for "2"), which JUCE passes on
+    // but which shortens a tag name each time a state is saved and restored.
+    auto text = juce::String::fromUTF8 (data, bytes);
+    const auto used = static_cast<size_t> (std::find (data, data + bytes, '\0') - data);
+    if (text.getNumBytesAsUTF8() != used || std::memcmp (text.toRawUTF8(), data, used) != 0)
+        return {};
+    return text;
 }
 
 std::vector<preset_t> load_presets (const juce::File& path)
