@@ -25,50 +25,8 @@ juce_add_plugin(Zelth
     AAX_IDENTIFIER "${ZELTH_AAX_IDENTIFIER}"
     AAX_CATEGORY ePlugInCategory_Reverb ePlugInCategory_Modulation)
 
-file(GLOB_RECURSE ZELTH_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/Source/*.cpp
-    ${CMAKE_SOURCE_DIR}/Source/*.h)
-target_sources(Zelth PRIVATE ${ZELTH_SOURCES})
-target_include_directories(Zelth PUBLIC ${CMAKE_SOURCE_DIR}/Source)
-
-target_compile_definitions(Zelth
-    PUBLIC
-        JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=1
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_REPORT_APP_USAGE=0
-        JUCE_STRICT_REFCOUNTEDPOINTER=1
-        JUCE_MODAL_LOOPS_PERMITTED=0
-        JUCE_USE_FLAC=0
-        JUCE_USE_OGGVORBIS=0
-        ZELTH_BUILD_ID="${ZELTH_BUILD_ID}"
-        ZELTH_WEBSITE="${ZELTH_WEBSITE}"
-        ZELTH_SUPPORT_EMAIL="${ZELTH_SUPPORT_EMAIL}"
-        ZELTH_UPDATE_HOST="${ZELTH_UPDATE_HOST}")
-
-target_link_libraries(Zelth
-    PRIVATE
-        juce::juce_audio_processors
-        juce::juce_dsp
-        juce::juce_gui_extra
-        juce::juce_opengl
-        zelth_fonts
-        PNG::PNG
-        JPEG::JPEG
-    PUBLIC
-        fmt::fmt
-        CURL::libcurl
-        Threads::Threads
-        juce::juce_recommended_config_flags)
-
-# Code that links the shared code directly (tests, benchmarks) must see the same
-# module headers and configuration macros as the plug-in itself.
-function(zelth_use_shared_code target)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Zelth,INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Zelth,COMPILE_DEFINITIONS>)
-    target_link_libraries(${target} PRIVATE Zelth)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/SharedCode.cmake)
+zelth_add_shared_code(Zelth)
 
 # Warnings for the plug-in's own code only (JUCE's module sources are left alone).
 set_source_files_properties(${ZELTH_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wno-unused-parameter")

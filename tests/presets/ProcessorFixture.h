@@ -3,6 +3,7 @@
 #include "processor/ZelthAudioProcessor.h"
 
 #include "SettingsWriter.h"
+#include "StateChunk.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -61,17 +62,7 @@ protected:
     }
 
     /** A chunk in the host format around any text. */
-    static juce::MemoryBlock ChunkOf (const std::string& text)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt (static_cast<int> (text.size()));
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        out.flush();
-        return block;
-    }
+    static juce::MemoryBlock ChunkOf (const std::string& text) { return StateChunkOf (text); }
 
     OfflineUserFolder user_folder;
     std::unique_ptr<ZelthAudioProcessor> processor = std::make_unique<ZelthAudioProcessor>();

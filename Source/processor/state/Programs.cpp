@@ -23,7 +23,8 @@ void Processor::setCurrentProgram (int index)
     // The index stays selected even when its entry turns out not to be loadable.
     presets.current = index;
 
-    const auto text = juce::String::fromUTF8 (presets.GetXml (index).c_str());
+    const auto entry = presets.GetXml (index);
+    const auto text = text_from_untrusted_bytes (entry.data(), entry.size());
     auto& state = GetValueTreeState();
     const auto outer = parse_untrusted_xml (text, true);
     if (outer == nullptr || outer->getTagName() != state.state.getType().toString())

@@ -22,7 +22,7 @@ void ZelthAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     if (length <= 0)
         return; // empty, or the top bit set
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
+    const auto text = text_from_untrusted_bytes (static_cast<const char*> (data) + 8, static_cast<size_t> (juce::jmin (sizeInBytes - 8, length)));
     if (const auto xml = parse_untrusted_xml (text))
         quillarbor::restore_state (value_tree, *xml);
 }

@@ -45,6 +45,20 @@ std::vector<exact_value_t> exact_values (juce::AudioProcessorValueTreeState& sta
         }
     return values;
 }
+
+/** XML may repeat an attribute in one element, and the value tree made from it then holds the
+    name twice: it reads the first but saves the last, so a saved state would no longer hold the
+    value in use. Each name keeps its first value only. */
+juce::ValueTree without_repeated_properties (const juce::ValueTree& tree)
+{
+    juce::ValueTree clean (tree.getType());
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (const auto name = tree.getPropertyName (i); ! clean.hasProperty (name))
+            clean.setProperty (name, tree.getProperty (name), nullptr);
+    for (const auto& child : tree)
+        clean.appendChild (without_repeated_properties (child), nullptr);
+    return clean;
+}
 } // namespace
 
 bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlElement& xml)
@@ -57,6 +71,7 @@ bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlEl
     auto tree = juce::ValueTree::fromXml (xml);
     if (! tree.isValid())
         return false;
+    tree = without_repeated_properties (tree);
 
     // JUCE applies every child whose id names a parameter, whatever its type, and reads
     // the value as a float: "nan", "inf" and numbers beyond float range would get through.

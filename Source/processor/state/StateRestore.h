@@ -11,6 +11,7 @@ namespace quillarbor
     or that the element leaves out, keeps the value it has: the new tree carries that
     value, so the next saved state holds all parameters with the values in use. Every other
     parameter afterwards reads exactly the normalised form of the value the element holds,
-    whatever value it had before, and the host is told of each one that changed. */
+    whatever value it had before, and the host is told of each one that changed. An attribute
+    that an element repeats counts with its first value only, also in the state saved next. */
 bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlElement& xml);
 } // namespace quillarbor
