@@ -133,8 +133,6 @@ void SetAsPreset (ZelthAudioProcessor& processor, const std::string& text)
     auto& catalogue = processor.GetPresets();
     catalogue.presets.resize (1); // "default"
     catalogue.presets.push_back ({ "[argh] Fuzzed", text });
-    catalogue.categories.clear();
-    catalogue.names.clear();
     catalogue.SplitTitles();
 }
 } // namespace

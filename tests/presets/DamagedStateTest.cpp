@@ -157,11 +157,9 @@ TEST_P (DamagedState, AsAPresetEntry)
     auto text = GetParam().bytes;
     if (text.starts_with ("VC2!"))
         text.erase (0, 8);
-    auto& catalogue = processor->GetPresets();
-    catalogue.presets.push_back ({ "[argh] Damaged", text });
-    catalogue.categories.clear();
-    catalogue.names.clear();
-    catalogue.SplitTitles();
+    auto presets = processor->GetPresets().presets;
+    presets.push_back ({ "[argh] Damaged", text });
+    UsePresets (std::move (presets));
 
     const auto index = processor->getNumPrograms() - 1;
     processor->setCurrentProgram (index);

@@ -56,11 +56,7 @@ protected:
         const auto file = folder.Get().getChildFile ("zelth.presets");
         ASSERT_TRUE (file.replaceWithText ("<presets>" + Element (texts[0], "[reverb] Low") + Element (texts[1], "[reverb] High")
                                            + "</presets>"));
-        auto& catalogue = processor->GetPresets();
-        catalogue.presets = load_presets (file);
-        catalogue.categories.clear();
-        catalogue.names.clear();
-        catalogue.SplitTitles();
+        UsePresets (load_presets (file));
         ASSERT_EQ (processor->getNumPrograms(), 3);
         processor->addListener (&notices);
     }

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 /** A processor whose per-user files go to a temporary folder, with helpers to read and
     set its parameters in their own ranges. */
@@ -59,6 +61,14 @@ protected:
         if (block.getSize() < 9)
             return {};
         return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
+    }
+
+    /** Gives the processor these presets in place of the installed file's. */
+    void UsePresets (std::vector<preset_t> presets)
+    {
+        auto& catalogue = processor->GetPresets();
+        catalogue.presets = std::move (presets);
+        catalogue.SplitTitles();
     }
 
     /** A chunk in the host format around any text. */

@@ -21,11 +21,7 @@ protected:
             "<PARAM id=\"reverb.mix\" value=\"inf\"/><PARAM id=\"chorus.tone\" value=\"5.0\"/></zelth>"
             "</presets>"));
         // The processor reads the installed file; these tests give it their own.
-        auto& catalogue = processor->GetPresets();
-        catalogue.presets = load_presets (file);
-        catalogue.categories.clear();
-        catalogue.names.clear();
-        catalogue.SplitTitles();
+        UsePresets (load_presets (file));
     }
 
     TempFolder folder;

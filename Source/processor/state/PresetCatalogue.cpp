@@ -126,6 +126,9 @@ PresetCatalogue::~PresetCatalogue() = default;
 
 void PresetCatalogue::SplitTitles()
 {
+    // Anew each time, so whoever replaces the presets calls this once more and is done.
+    categories.clear();
+    names.clear();
     categories.reserve (presets.size());
     names.reserve (presets.size());
     for (const auto& preset : presets)

@@ -45,7 +45,7 @@ public:
     explicit PresetCatalogue (const juce::File& presetFile);
     ~PresetCatalogue();
 
-    /** Fills the categories and names from the titles. */
+    /** Fills the categories and names from the titles, replacing what they held. */
     void SplitTitles();
 
     /** A copy of the entry's XML text; empty for an index outside the catalogue. */
