@@ -229,9 +229,10 @@ TEST_P (HostToolkitFocusTest, AClosedMenuGivesTheKeysToTheHostsFocusChildAndLeav
     const auto uncovered = menu.withTop (std::max (menu.getY(), target.At ({ 0, quality_box_bottom }).y)).getIntersection (page);
     const auto after = x_windows::Capture (uncovered);
     const auto expected_look = before.getClippedImage (uncovered - page.getPosition());
-    EXPECT_TRUE (SamePixels (after, expected_look)) << "the menu's picture stayed on the page (see the screenshots "
-                                                    << cell_name (cell) << "*.png)";
-    if (! SamePixels (after, expected_look))
+    // A few pixels along edges drawn again alone may be a step apart; a menu's are far apart.
+    const int apart = PixelsApart (after, expected_look, 4);
+    EXPECT_EQ (apart, 0) << "the menu's picture stayed on the page (see the screenshots " << cell_name (cell) << "*.png)";
+    if (apart != 0)
     {
         SaveScreenshot (expected_look, cell_name (cell) + "Before");
         SaveScreenshot (after, cell_name (cell) + "After");
