@@ -158,7 +158,10 @@ bool embedded (window_t window)
     return ! marked && ! trap.Failed();
 }
 
-bool give (focus_t focus)
+namespace
+{
+/** give, and hand_back when `offer` is set. */
+bool put_focus (focus_t focus, window_t clock, bool offer)
 {
     auto* d = display();
     if (d == nullptr || focus.window == 0)
@@ -169,24 +172,9 @@ bool give (focus_t focus)
     XWindowAttributes attributes {};
     if (x.xGetWindowAttributes (d, focus.window, &attributes) == 0 || attributes.map_state != IsViewable)
         return false;
-    // Now rather than at a user's event time: the request that this answers came after it.
-    x.xSetInputFocus (d, focus.window, focus.revert_to, CurrentTime);
-    return ! trap.Failed();
-}
-
-bool hand_back (focus_t focus, window_t clock)
-{
-    auto* d = display();
-    if (d == nullptr || focus.window == 0)
-        return false;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    auto& x = *juce::X11Symbols::getInstance();
-    XErrorTrap trap (d);
-    XWindowAttributes attributes {};
-    if (x.xGetWindowAttributes (d, focus.window, &attributes) == 0 || attributes.map_state != IsViewable)
-        return false;
-    if (! takes_focus_offers (d, focus.window))
+    if (! offer || ! takes_focus_offers (d, focus.window))
     {
+        // Now rather than at a user's event time: the request that this answers came after it.
         x.xSetInputFocus (d, focus.window, focus.revert_to, CurrentTime);
         return ! trap.Failed();
     }
@@ -196,15 +184,26 @@ bool hand_back (focus_t focus, window_t clock)
     const auto time = server_time (d, clock);
     if (takes_input (d, focus.window))
         x.xSetInputFocus (d, focus.window, revert_to_parent, time);
-    XEvent offer {};
-    offer.xclient.type = ClientMessage;
-    offer.xclient.window = focus.window;
-    offer.xclient.message_type = atom (d, "WM_PROTOCOLS");
-    offer.xclient.format = 32;
-    offer.xclient.data.l[0] = (long) atom (d, "WM_TAKE_FOCUS");
-    offer.xclient.data.l[1] = (long) time;
-    x.xSendEvent (d, focus.window, False, NoEventMask, &offer);
+    XEvent message {};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = focus.window;
+    message.xclient.message_type = atom (d, "WM_PROTOCOLS");
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = (long) atom (d, "WM_TAKE_FOCUS");
+    message.xclient.data.l[1] = (long) time;
+    x.xSendEvent (d, focus.window, False, NoEventMask, &message);
     return ! trap.Failed();
+}
+} // namespace
+
+bool give (focus_t focus)
+{
+    return put_focus (focus, 0, false);
+}
+
+bool hand_back (focus_t focus, window_t clock)
+{
+    return put_focus (focus, clock, true);
 }
 #else
 focus_t current() { return {}; }
