@@ -65,7 +65,7 @@ void KeyboardLoan::componentBroughtToFront (juce::Component& component)
     const auto now = x_input_focus::current();
     if (now.window == 0 || x_input_focus::within (now.window, ours))
         return;
-    // Another editor of ours has them: they go back where they came from to it.
+    // Another editor of ours has them: they go back to where that editor got them from.
     for (const auto* other : loans())
         if (const auto theirs = other->OurWindow(); other != this && theirs != 0 && x_input_focus::within (now.window, theirs))
         {
