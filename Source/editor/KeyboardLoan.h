@@ -14,6 +14,11 @@
     component is done (a click elsewhere in the editor, a drop-down's menu closed), its page
     closed, or the editor closes. A focus the user has moved elsewhere meanwhile stays there.
 
+    A window of this plug-in (another editor's, a menu's) is never noted: a press while another
+    editor has the keys takes over that editor's note. The keys go back as a window manager
+    gives them (x_input_focus::hand_back): a GTK host's top-level, noted when the press came
+    before GTK had moved the focus to its own focus window, passes them on to that window.
+
     In a top-level window of its own (no host) JUCE's own handling of the focus is left alone. */
 class KeyboardLoan : private juce::ComponentListener, private juce::FocusChangeListener, private juce::MouseListener
 {

@@ -8,34 +8,54 @@
 
 #if JUCE_LINUX || JUCE_BSD
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 struct XErrorTrap::State
 {
     ::Display* display;
     unsigned long first_request;
     bool failed;
-    XErrorHandler previous;
-    State* outer; // a trap set while this one lived
 };
 
 namespace
 {
-XErrorTrap::State* innermost = nullptr;
+/** The traps that live, and the handler that was there before the first of them. Xlib calls
+    its error handler on whichever thread reads an error, on any display connection of the
+    process (a host's, another plug-in's): the handler sees the traps only under the lock, and a
+    trap leaves the list before it is freed. Never destroyed: an error may come in while the
+    process exits. */
+struct traps_t
+{
+    std::mutex mutex;
+    std::vector<XErrorTrap::State*> living;
+    XErrorHandler previous = nullptr;
+};
+
+traps_t& traps()
+{
+    static auto* const all = new traps_t;
+    return *all;
+}
 
 int note_error (::Display* display, XErrorEvent* event)
 {
-    if (innermost == nullptr)
-        return 0; // set again by a library that had saved it while a trap lived: no one to ask
-    for (auto* trap = innermost; trap != nullptr; trap = trap->outer)
-        if (trap->display == display && event->serial >= trap->first_request)
-        {
-            trap->failed = true;
-            return 0;
-        }
-    // Not ours: the handler that was there before decides, as it would have without us.
-    auto* outermost = innermost;
-    while (outermost->outer != nullptr)
-        outermost = outermost->outer;
-    return outermost->previous != nullptr ? outermost->previous (display, event) : 0;
+    XErrorHandler previous = nullptr;
+    {
+        const std::lock_guard lock (traps().mutex);
+        // The innermost trap on that display, with the request among its own.
+        for (auto trap = traps().living.rbegin(); trap != traps().living.rend(); ++trap)
+            if ((*trap)->display == display && event->serial >= (*trap)->first_request)
+            {
+                (*trap)->failed = true;
+                return 0;
+            }
+        previous = traps().previous;
+    }
+    // Not ours: the handler that was there before decides, as it would have without us. Called
+    // outside the lock: it may take its own, or end the process.
+    return previous != nullptr ? previous (display, event) : 0;
 }
 } // namespace
 
@@ -44,22 +64,28 @@ XErrorTrap::XErrorTrap (_XDisplay* display)
     auto& x = *juce::X11Symbols::getInstance();
     // The errors of requests made before are not ours: they reach the handler there now.
     x.xSync (display, False);
-    state = std::make_unique<State> (State { display, NextRequest (display), false, nullptr, innermost });
-    state->previous = x.xSetErrorHandler (note_error);
-    innermost = state.get();
+    state = std::make_unique<State> (State { display, NextRequest (display), false });
+    const std::lock_guard lock (traps().mutex);
+    traps().living.push_back (state.get());
+    // Under the lock: an error read meanwhile on another thread finds the handler before.
+    if (traps().living.size() == 1)
+        traps().previous = x.xSetErrorHandler (note_error);
 }
 
 XErrorTrap::~XErrorTrap()
 {
     auto& x = *juce::X11Symbols::getInstance();
     x.xSync (state->display, False);
-    innermost = state->outer;
-    x.xSetErrorHandler (state->previous);
+    const std::lock_guard lock (traps().mutex);
+    std::erase (traps().living, state.get());
+    if (traps().living.empty())
+        x.xSetErrorHandler (traps().previous);
 }
 
 bool XErrorTrap::Failed()
 {
     juce::X11Symbols::getInstance()->xSync (state->display, False);
+    const std::lock_guard lock (traps().mutex);
     return state->failed;
 }
 

@@ -25,6 +25,17 @@ bool within (window_t window, window_t ancestor);
     its own: its parent is not the root, and no window manager marked it as a client (WM_STATE). */
 bool embedded (window_t window);
 
+/** XSetInputFocus's revert_to that JUCE uses: to the window's parent. */
+constexpr int revert_to_parent = 2;
+
 /** Gives the focus to its window if that window still exists and is viewable; whether it did. */
 bool give (focus_t focus);
+
+/** Gives the keys back to a host's window as a window manager gives them, if that window still
+    exists and is viewable; whether it did. A top-level that follows the focus protocol
+    (WM_TAKE_FOCUS, as GTK's do) is offered the focus with the server's time, and its toolkit
+    puts it where it takes keys (GTK's focus window inside): set on the top-level alone, the
+    focus would stay there, where such a host ignores keys. Any other window gets the focus.
+    `clock`: a window of ours whose property changes JUCE has asked for, to read the time. */
+bool hand_back (focus_t focus, window_t clock);
 } // namespace x_input_focus

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 // After GoogleTest's headers, which the X headers' macros (None, Bool) break, and before any
 // other X header, whose macros (KeyPress) break JUCE's.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
@@ -104,6 +108,54 @@ TEST (XErrorTrap, CatchesItsDisplaysErrorsAndPassesTheOthersOn)
     QueryTree (display, GoneWindow (display));
     XSync (display, False);
     EXPECT_EQ (x_errors::Stray(), stray + 2) << "the handler before is back";
+}
+
+TEST (XErrorTrap, AnotherThreadsErrorsReachTheHandlerBeforeWhileTrapsComeAndGo)
+{
+    // Xlib's error handler belongs to the whole process: another thread (a host's, another
+    // plug-in's) reads the errors of its own connection while the message thread sets and ends
+    // traps. Each of its errors must reach the handler that was there before, and the traps
+    // still catch their own.
+    auto* display = JucesDisplay();
+    ASSERT_NE (display, nullptr) << "JUCE has no X display";
+    const int stray = x_errors::Stray();
+    std::atomic<bool> stop { false };
+    std::atomic<int> made { 0 };
+    std::thread other ([&]
+                       {
+                           XConnection own;
+                           if (own.display == nullptr)
+                               return;
+                           const auto gone = GoneWindow (own.display);
+                           while (! stop)
+                           {
+                               QueryTree (own.display, gone);
+                               XSync (own.display, False);
+                               ++made;
+                           }
+                       });
+
+    const auto gone = GoneWindow (display);
+    int cycles = 0, caught = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while ((cycles < 400 || made < 200) && std::chrono::steady_clock::now() - start < std::chrono::seconds (20))
+    {
+        XErrorTrap outer (display);
+        {
+            XErrorTrap inner (display);
+            if (cycles % 2 == 0)
+                QueryTree (display, gone);
+            caught += inner.Failed() ? 1 : 0;
+        }
+        EXPECT_FALSE (outer.Failed()) << "the inner trap's error reached the outer one";
+        ++cycles;
+    }
+    stop = true;
+    other.join();
+
+    EXPECT_GE (made.load(), 200) << "the other thread made too few errors to count";
+    EXPECT_EQ (caught, (cycles + 1) / 2) << "a trap missed its own error";
+    EXPECT_EQ (x_errors::Stray(), stray + made.load()) << "an error of the other thread did not reach the handler before";
 }
 
 } // namespace
