@@ -49,15 +49,29 @@ std::vector<exact_value_t> exact_values (juce::AudioProcessorValueTreeState& sta
 /** XML may repeat an attribute in one element, and the value tree made from it then holds the
     name twice: it reads the first but saves the last, so a saved state would no longer hold the
     value in use. Each name keeps its first value only. */
+void copy_first_values (const juce::ValueTree& from, juce::ValueTree& to)
+{
+    for (int i = 0; i < from.getNumProperties(); ++i)
+        if (const auto name = from.getPropertyName (i); ! to.hasProperty (name))
+            to.setProperty (name, from.getProperty (name), nullptr);
+}
+
 juce::ValueTree without_repeated_properties (const juce::ValueTree& tree)
 {
     juce::ValueTree clean (tree.getType());
-    for (int i = 0; i < tree.getNumProperties(); ++i)
-        if (const auto name = tree.getPropertyName (i); ! clean.hasProperty (name))
-            clean.setProperty (name, tree.getProperty (name), nullptr);
+    copy_first_values (tree, clean);
     for (const auto& child : tree)
         clean.appendChild (without_repeated_properties (child), nullptr);
     return clean;
+}
+
+/** JUCE applies every child whose id names a parameter, whatever its type, and reads the
+    value as a float: "nan", "inf" and numbers beyond float range would get through. */
+bool holds_unusable_value (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& child)
+{
+    return state.getParameter (child.getProperty (id_property).toString()) != nullptr
+        && child.hasProperty (value_property)
+        && ! std::isfinite (static_cast<float> (child.getProperty (value_property)));
 }
 } // namespace
 
@@ -68,22 +82,17 @@ bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlEl
     if (xml.getTagName() != state.state.getType().toString())
         return false;
 
-    auto tree = juce::ValueTree::fromXml (xml);
-    if (! tree.isValid())
+    const auto read = juce::ValueTree::fromXml (xml);
+    if (! read.isValid())
         return false;
-    tree = without_repeated_properties (tree);
 
-    // JUCE applies every child whose id names a parameter, whatever its type, and reads
-    // the value as a float: "nan", "inf" and numbers beyond float range would get through.
-    // Such a child is dropped; a parameter left without a child keeps its value below.
-    for (int i = tree.getNumChildren(); --i >= 0;)
-    {
-        const auto child = tree.getChild (i);
-        if (state.getParameter (child.getProperty (id_property).toString()) != nullptr
-            && child.hasProperty (value_property)
-            && ! std::isfinite (static_cast<float> (child.getProperty (value_property))))
-            tree.removeChild (i, nullptr);
-    }
+    // A child with an unusable value is left out, in one pass (removing children one by one
+    // moves all those after each); a parameter left without a child keeps its value below.
+    juce::ValueTree tree (read.getType());
+    copy_first_values (read, tree);
+    for (const auto& child : read)
+        if (auto clean = without_repeated_properties (child); ! holds_unusable_value (state, clean))
+            tree.appendChild (clean, nullptr);
 
     // Read before the tree is shared with the value-tree state, whose timer writes into it.
     const auto exact = exact_values (state, tree);
