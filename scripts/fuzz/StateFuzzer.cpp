@@ -9,7 +9,10 @@
 // - The preset's program is the current one afterwards, and the same text as a preset and as a
 //   state chunk gives the same state.
 // - The starting state, saved as a chunk, restores exactly, whatever came before.
+// - The nesting scan counts as many levels as the parser's tree has, where the parser gives one.
 #include "StateFuzzing.h"
+
+#include "processor/state/XmlNesting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace
@@ -115,6 +119,34 @@ void RequireOnlyNamedChanged (ZelthAudioProcessor& processor, const snapshot_t& 
                      "a parameter the input does not name keeps its value");
 }
 
+/** The levels of a parsed tree, counted without recursion. */
+int Depth (const juce::XmlElement& root)
+{
+    int deepest = 0;
+    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
+    while (! pending.empty())
+    {
+        const auto [element, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max (deepest, level);
+        for (const auto* child : element->getChildIterator())
+            if (! child->isTextElement())
+                pending.push_back ({ child, level + 1 });
+    }
+    return deepest;
+}
+
+/** The scan lets through exactly the levels of the tree that the parser makes of the text. */
+void RequireNestingCountedExactly (const juce::String& text)
+{
+    if (const auto xml = parse_untrusted_xml (text))
+    {
+        const auto depth = Depth (*xml);
+        Require (xml_nesting_within (text, depth) && ! xml_nesting_within (text, depth - 1),
+                 "the nesting scan counts the levels of the parsed tree");
+    }
+}
+
 /** The same starting state for every input, restored from its chunk. */
 const snapshot_t& Start (ZelthAudioProcessor& processor)
 {
@@ -163,6 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     Require (processor.getCurrentProgram() == 1, "the selected program is the current one");
     const auto as_preset = Check (processor);
     RequireOnlyNamedChanged (processor, before, as_preset, text_from_untrusted_bytes (text.data(), text.size()));
+
+    RequireNestingCountedExactly (text_from_untrusted_bytes (text.data(), text.size()));
 
     Start (processor);
     const auto chunk = StateChunkOf (text);
