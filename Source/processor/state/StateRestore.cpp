@@ -1,6 +1,8 @@
 #include "processor/state/StateRestore.h"
 
 #include <cmath>
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 namespace quillarbor
@@ -46,23 +48,42 @@ std::vector<exact_value_t> exact_values (juce::AudioProcessorValueTreeState& sta
     return values;
 }
 
-/** XML may repeat an attribute in one element, and the value tree made from it then holds the
-    name twice: it reads the first but saves the last, so a saved state would no longer hold the
-    value in use. Each name keeps its first value only. */
-void copy_first_values (const juce::ValueTree& from, juce::ValueTree& to)
+/** Whether an element names an attribute twice. JUCE pools identifiers: one address a name. */
+bool repeats_a_name (const juce::ValueTree& tree)
 {
-    for (int i = 0; i < from.getNumProperties(); ++i)
-        if (const auto name = from.getPropertyName (i); ! to.hasProperty (name))
-            to.setProperty (name, from.getProperty (name), nullptr);
+    std::unordered_set<const void*> seen;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (! seen.insert (tree.getPropertyName (i).getCharPointer().getAddress()).second)
+            return true;
+    return false;
 }
 
-juce::ValueTree without_repeated_properties (const juce::ValueTree& tree)
+/** XML may repeat an attribute in one element, and the value tree made from it then holds the
+    name twice: it reads the first but saves the last, so a saved state would no longer hold the
+    value in use. Each name keeps its first value only. Only an element that repeats a name is
+    made anew: setting properties one by one takes time growing with the square of their number.
+    Its children are taken out and put back, each cleaned and those `keep` refuses left out. */
+juce::ValueTree with_first_values_only (juce::ValueTree tree, const std::function<bool (const juce::ValueTree&)>& keep)
 {
-    juce::ValueTree clean (tree.getType());
-    copy_first_values (tree, clean);
+    std::vector<juce::ValueTree> children;
+    children.reserve (static_cast<size_t> (tree.getNumChildren()));
     for (const auto& child : tree)
-        clean.appendChild (without_repeated_properties (child), nullptr);
-    return clean;
+        children.push_back (child);
+    tree.removeAllChildren (nullptr);
+
+    if (repeats_a_name (tree))
+    {
+        juce::ValueTree clean (tree.getType());
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            if (const auto name = tree.getPropertyName (i); ! clean.hasProperty (name))
+                clean.setProperty (name, tree.getProperty (name), nullptr);
+        tree = clean;
+    }
+    const auto keepAll = [] (const juce::ValueTree&) { return true; };
+    for (const auto& child : children)
+        if (auto clean = with_first_values_only (child, keepAll); keep (clean))
+            tree.appendChild (clean, nullptr);
+    return tree;
 }
 
 /** JUCE applies every child whose id names a parameter, whatever its type, and reads the
@@ -82,17 +103,13 @@ bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlEl
     if (xml.getTagName() != state.state.getType().toString())
         return false;
 
-    const auto read = juce::ValueTree::fromXml (xml);
-    if (! read.isValid())
+    auto tree = juce::ValueTree::fromXml (xml);
+    if (! tree.isValid())
         return false;
 
     // A child with an unusable value is left out, in one pass (removing children one by one
     // moves all those after each); a parameter left without a child keeps its value below.
-    juce::ValueTree tree (read.getType());
-    copy_first_values (read, tree);
-    for (const auto& child : read)
-        if (auto clean = without_repeated_properties (child); ! holds_unusable_value (state, clean))
-            tree.appendChild (clean, nullptr);
+    tree = with_first_values_only (tree, [&] (const juce::ValueTree& child) { return ! holds_unusable_value (state, child); });
 
     // Read before the tree is shared with the value-tree state, whose timer writes into it.
     const auto exact = exact_values (state, tree);
