@@ -14,6 +14,8 @@
 
 #include "processor/state/XmlNesting.h"
 
+#include "XmlTreeDepth.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -119,29 +121,12 @@ void RequireOnlyNamedChanged (ZelthAudioProcessor& processor, const snapshot_t& 
                      "a parameter the input does not name keeps its value");
 }
 
-/** The levels of a parsed tree, counted without recursion. */
-int Depth (const juce::XmlElement& root)
-{
-    int deepest = 0;
-    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
-    while (! pending.empty())
-    {
-        const auto [element, level] = pending.back();
-        pending.pop_back();
-        deepest = std::max (deepest, level);
-        for (const auto* child : element->getChildIterator())
-            if (! child->isTextElement())
-                pending.push_back ({ child, level + 1 });
-    }
-    return deepest;
-}
-
 /** The scan lets through exactly the levels of the tree that the parser makes of the text. */
 void RequireNestingCountedExactly (const juce::String& text)
 {
     if (const auto xml = parse_untrusted_xml (text))
     {
-        const auto depth = Depth (*xml);
+        const auto depth = XmlTreeDepth (*xml);
         Require (xml_nesting_within (text, depth) && ! xml_nesting_within (text, depth - 1),
                  "the nesting scan counts the levels of the parsed tree");
     }

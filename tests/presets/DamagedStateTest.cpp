@@ -146,6 +146,18 @@ protected:
         EXPECT_EQ (Read (*processor), values);
     }
 
+    /** The input without a chunk header as the last preset entry; its program index. */
+    int AddAsPresetEntry()
+    {
+        auto text = GetParam().bytes;
+        if (text.starts_with ("VC2!"))
+            text.erase (0, 8);
+        auto presets = processor->GetPresets().presets;
+        presets.push_back ({ "[argh] Damaged", text });
+        UsePresets (std::move (presets));
+        return processor->getNumPrograms() - 1;
+    }
+
     juce::MemoryBlock before;
 };
 
@@ -158,14 +170,7 @@ TEST_P (DamagedState, AsTheHostsChunk)
 
 TEST_P (DamagedState, AsAPresetEntry)
 {
-    auto text = GetParam().bytes;
-    if (text.starts_with ("VC2!"))
-        text.erase (0, 8);
-    auto presets = processor->GetPresets().presets;
-    presets.push_back ({ "[argh] Damaged", text });
-    UsePresets (std::move (presets));
-
-    const auto index = processor->getNumPrograms() - 1;
+    const auto index = AddAsPresetEntry();
     processor->setCurrentProgram (index);
     EXPECT_EQ (processor->getCurrentProgram(), index);
     ExpectReadAsItShould();
@@ -187,15 +192,9 @@ TEST_P (DamagedState, AsAPresetEntry)
 
 TEST_P (DamagedState, ReadsNoBytePastTheEndOfAnyText)
 {
-    auto text = GetParam().bytes;
-    if (text.starts_with ("VC2!"))
-        text.erase (0, 8);
-    auto presets = processor->GetPresets().presets;
-    presets.push_back ({ "[argh] Damaged", text });
-    UsePresets (std::move (presets));
-
+    const auto index = AddAsPresetEntry();
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_EXIT (ReadGuardedAndExit (*processor, GetParam().bytes, processor->getNumPrograms() - 1), ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (ReadGuardedAndExit (*processor, GetParam().bytes, index), ::testing::ExitedWithCode (0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P (KeptInputs, DamagedState, ::testing::ValuesIn (damaged),

@@ -5,6 +5,8 @@
 #include "processor/state/UntrustedXml.h"
 #include "processor/state/XmlNesting.h"
 
+#include "XmlTreeDepth.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,23 +39,6 @@ std::string Repeated (const std::string& piece, int times)
 std::function<std::string (int)> Levels (std::string open, std::string close, std::string before = {})
 {
     return [=] (int levels) { return before + "<r>" + Repeated (open, levels - 1) + Repeated (close, levels - 1) + "</r>"; };
-}
-
-/** The depth of a parsed tree, counted without recursion. */
-int Depth (const juce::XmlElement& root)
-{
-    int deepest = 0;
-    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
-    while (! pending.empty())
-    {
-        const auto [element, level] = pending.back();
-        pending.pop_back();
-        deepest = std::max (deepest, level);
-        for (const auto* child : element->getChildIterator())
-            if (! child->isTextElement())
-                pending.push_back ({ child, level + 1 });
-    }
-    return deepest;
 }
 
 const nesting_t ways[] {
@@ -97,7 +82,7 @@ TEST_P (XmlNesting, LetsTheLimitThroughAndRefusesOneLevelMore)
         if (way.parses)
         {
             ASSERT_NE (parsed, nullptr) << document.getLastParseError() << " at " << levels << " levels";
-            EXPECT_EQ (Depth (*parsed), levels);
+            EXPECT_EQ (XmlTreeDepth (*parsed), levels);
         }
     }
 }
