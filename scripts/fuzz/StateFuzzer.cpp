@@ -9,7 +9,12 @@
 // - The preset's program is the current one afterwards, and the same text as a preset and as a
 //   state chunk gives the same state.
 // - The starting state, saved as a chunk, restores exactly, whatever came before.
+// - The nesting scan counts as many levels as the parser's tree has, where the parser gives one.
 #include "StateFuzzing.h"
+
+#include "processor/state/XmlNesting.h"
+
+#include "XmlTreeDepth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace
@@ -115,6 +121,17 @@ void RequireOnlyNamedChanged (ZelthAudioProcessor& processor, const snapshot_t& 
                      "a parameter the input does not name keeps its value");
 }
 
+/** The scan lets through exactly the levels of the tree that the parser makes of the text. */
+void RequireNestingCountedExactly (const juce::String& text)
+{
+    if (const auto xml = parse_untrusted_xml (text))
+    {
+        const auto depth = XmlTreeDepth (*xml);
+        Require (xml_nesting_within (text, depth) && ! xml_nesting_within (text, depth - 1),
+                 "the nesting scan counts the levels of the parsed tree");
+    }
+}
+
 /** The same starting state for every input, restored from its chunk. */
 const snapshot_t& Start (ZelthAudioProcessor& processor)
 {
@@ -163,6 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     Require (processor.getCurrentProgram() == 1, "the selected program is the current one");
     const auto as_preset = Check (processor);
     RequireOnlyNamedChanged (processor, before, as_preset, text_from_untrusted_bytes (text.data(), text.size()));
+
+    RequireNestingCountedExactly (text_from_untrusted_bytes (text.data(), text.size()));
 
     Start (processor);
     const auto chunk = StateChunkOf (text);

@@ -6,6 +6,8 @@
 #include "processor/Errors.h"
 #include "processor/state/Settings.h"
 #include "processor/state/SettingsFile.h"
+#include "processor/state/SettingsFileFormat.h"
+#include "processor/state/XmlNesting.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,54 @@ TEST (Settings, MalformedFileReadsAsDefaultsAndIsReplaced)
     EXPECT_EQ (settings.quality, 0);
     EXPECT_TRUE (settings.automute);
     EXPECT_EQ (ReadKeys (SettingsFile (user)).size(), 9u);
+}
+
+TEST (Settings, DeeplyNestedFileIsHandledAsAMalformedOne)
+{
+    for (const int levels : { max_xml_nesting, max_xml_nesting + 1, 100000 })
+    {
+        TempUserFolder user;
+        user.DataFolder().createDirectory();
+        std::string nested;
+        for (int i = 1; i < levels; ++i)
+            nested += "<x>";
+        for (int i = 1; i < levels; ++i)
+            nested += "</x>";
+        ASSERT_TRUE (SettingsFile (user).replaceWithText ("<PROPERTIES><VALUE name=\"quality\" val=\"2\"/>" + nested + "</PROPERTIES>"));
+        const settings_t settings (nullptr);
+        const bool refused = levels > max_xml_nesting;
+        EXPECT_EQ (settings.quality, refused ? 0 : 2) << levels << " levels";
+        EXPECT_EQ (ReadKeys (SettingsFile (user)).size(), 9u) << levels << " levels";
+        EXPECT_EQ (ValueOf (ReadKeys (SettingsFile (user)), "quality"), refused ? "0" : "2") << levels << " levels";
+    }
+}
+
+// The file is read and written without juce::PropertiesFile, in its format: the same bytes.
+TEST (Settings, TheFileIsReadAndWrittenAsJucesPropertiesFileDoes)
+{
+    TempFolder folder;
+    const auto theirs = folder.Get().getChildFile ("theirs.xml");
+    const auto ours = folder.Get().getChildFile ("ours.xml");
+    const KeyValues keys { { "quality", "2" }, { "scaling", "-1" }, { "name with space", "a<b>&\"c\"" }, { "xml", "<a b=\"1\"><c/>text</a>" } };
+    {
+        juce::PropertiesFile file (theirs, settings_file_t::MakeOptions (folder.Get()));
+        for (const auto& [key, value] : keys)
+            file.setValue (juce::String (key), juce::String (value));
+        ASSERT_TRUE (file.save());
+    }
+    juce::PropertySet values;
+    for (const auto& [key, value] : keys)
+        values.setValue (juce::String (key), juce::String (value));
+    ASSERT_TRUE (write_settings_file (ours, values));
+    EXPECT_EQ (ours.loadFileAsString(), theirs.loadFileAsString());
+
+    // Read back, then written again: the same bytes once more.
+    juce::PropertySet read;
+    ASSERT_TRUE (read_settings_file (theirs, read));
+    juce::PropertiesFile reference (theirs, settings_file_t::MakeOptions (folder.Get()));
+    EXPECT_EQ (read.getAllProperties(), reference.getAllProperties());
+    ASSERT_TRUE (write_settings_file (ours, read));
+    EXPECT_EQ (ours.loadFileAsString(), theirs.loadFileAsString());
 }
 
 TEST (Settings, EveryLoadReadsTheFileAfresh)

@@ -1,5 +1,6 @@
 // What a VST3 host sees of the factory presets and of the saved state, with the
 // product's own preset file installed where the plug-in looks for it.
+#include "HostState.h"
 #include "InstalledPresets.h"
 #include "PluginHost.h"
 
@@ -41,16 +42,6 @@ float Normalised (const juce::String& id, double value)
                                    : value);
 }
 
-/** The processor's own bytes as the host stored them inside its saved state. */
-juce::MemoryBlock ComponentState (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock block;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* component = xml->getChildByName ("IComponent"))
-            block.fromBase64Encoding (component->getAllSubText());
-    return block;
-}
-
 /** Equal ids, values equal up to the float rounding of a parameter's range. */
 void ExpectNear (const std::map<juce::String, double>& actual, const std::map<juce::String, double>& expected)
 {
@@ -60,19 +51,6 @@ void ExpectNear (const std::map<juce::String, double>& actual, const std::map<ju
         ASSERT_EQ (actual.count (id), 1u) << id;
         EXPECT_NEAR (actual.at (id), value, 1e-4) << id;
     }
-}
-
-/** The parameter values in the processor's state as the host saves it. */
-std::map<juce::String, double> SavedValues (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock saved;
-    plugin.getStateInformation (saved);
-    const auto component = ComponentState (saved);
-    std::map<juce::String, double> values;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize()))
-        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-            values[param->getStringAttribute ("id")] = param->getDoubleAttribute ("value");
-    return values;
 }
 
 Steinberg::Vst::IUnitInfo* UnitInfo (juce::AudioPluginInstance& plugin)

@@ -1,7 +1,13 @@
 // Damaged states kept from the state fuzzer (scripts/fuzz-state.sh), each read as the host's chunk
 // and, without a chunk header, as the text of a selected preset entry. The processor must return,
-// change nothing where it refuses the input, and save a state that restores to itself.
+// change nothing where it refuses the input, and save a state that restores to itself; and it
+// must read no byte past the end of the input or of any text it makes of it, which the guarded
+// cases see in a normal build as well.
 #include "ProcessorFixture.h"
+
+#include "GuardedAllocations.h"
+
+#include <cstdlib>
 
 #include <optional>
 
@@ -24,8 +30,7 @@ std::string Bytes (const char (&literal)[size])
 }
 
 const damaged_t damaged[] {
-    // Not UTF-8 inside the XML declaration: JUCE's parser stepped past the end of the text (a read
-    // that only AddressSanitizer sees, scripts/sanitize.sh address).
+    // Not UTF-8 inside the XML declaration: JUCE's parser stepped past the end of the text.
     { "NotUtf8InTheDeclaration",
       Bytes ("VC2!/\x00" "\x00" "\x00" "<?") + std::string (73, '\xff')
           + Bytes ("xml version=\"1.0\" encoding=\"UTF-8\"?>\n<zelth/>\x00"),
@@ -78,8 +83,7 @@ const damaged_t damaged[] {
     { "InstructionThenTextInAState",
       Bytes ("VC2!8\x00" "\x00" "\x00" "<zelth><PARAM id=\"chorus.mix\" value=\"70\"/><?x?>y</zelth>\x00"),
       std::nullopt },
-    // A character reference cut off by the end of the text: JUCE's parser read on past it (seen
-    // under AddressSanitizer only).
+    // A character reference cut off by the end of the text: JUCE's parser read on past it.
     { "UnendedCharacterReference",
       Bytes ("VC2!Q\x00" "\x00" "\x00" "<zelth><PARA iMd=\"&quot;chorus&#46;mode  value=\"&#x"), std::nullopt },
     // "2" written in two bytes in a tag name: the tag lost a character each time the saved state
@@ -142,6 +146,18 @@ protected:
         EXPECT_EQ (Read (*processor), values);
     }
 
+    /** The input without a chunk header as the last preset entry; its program index. */
+    int AddAsPresetEntry()
+    {
+        auto text = GetParam().bytes;
+        if (text.starts_with ("VC2!"))
+            text.erase (0, 8);
+        auto presets = processor->GetPresets().presets;
+        presets.push_back ({ "[argh] Damaged", text });
+        UsePresets (std::move (presets));
+        return processor->getNumPrograms() - 1;
+    }
+
     juce::MemoryBlock before;
 };
 
@@ -154,17 +170,31 @@ TEST_P (DamagedState, AsTheHostsChunk)
 
 TEST_P (DamagedState, AsAPresetEntry)
 {
-    auto text = GetParam().bytes;
-    if (text.starts_with ("VC2!"))
-        text.erase (0, 8);
-    auto presets = processor->GetPresets().presets;
-    presets.push_back ({ "[argh] Damaged", text });
-    UsePresets (std::move (presets));
-
-    const auto index = processor->getNumPrograms() - 1;
+    const auto index = AddAsPresetEntry();
     processor->setCurrentProgram (index);
     EXPECT_EQ (processor->getCurrentProgram(), index);
     ExpectReadAsItShould();
+}
+
+/** The input read as the host's chunk, then as a preset entry, with every block taken meanwhile
+    (the input's own copy too) placed against a page that cannot be read: a read past the end
+    of a text ends this child process. */
+[[noreturn]] void ReadGuardedAndExit (ZelthAudioProcessor& processor, const std::string& bytes, int entry)
+{
+    {
+        const ScopedGuardedAllocations guard;
+        const std::string chunk (bytes);
+        processor.setStateInformation (chunk.data(), static_cast<int> (chunk.size()));
+        processor.setCurrentProgram (entry);
+    }
+    std::exit (0);
+}
+
+TEST_P (DamagedState, ReadsNoBytePastTheEndOfAnyText)
+{
+    const auto index = AddAsPresetEntry();
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (ReadGuardedAndExit (*processor, GetParam().bytes, index), ::testing::ExitedWithCode (0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P (KeptInputs, DamagedState, ::testing::ValuesIn (damaged),

@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "GuardedAllocations.h"
 
 #include <cstdlib>
 #include <new>
@@ -17,7 +18,15 @@ void Count() noexcept
 void* Allocate (std::size_t size) noexcept
 {
     Count();
+    if (void* guarded = guarded_allocations::Allocate (size))
+        return guarded;
     return std::malloc (size == 0 ? 1 : size);
+}
+
+void Free (void* p) noexcept
+{
+    if (! guarded_allocations::Free (p))
+        std::free (p);
 }
 
 void* AllocateAligned (std::size_t size, std::align_val_t alignment) noexcept
@@ -69,15 +78,15 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return A
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return Allocate (size); }
 void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned (size, a); }
 void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete (void* p) noexcept { Free (p); }
+void operator delete[] (void* p) noexcept { Free (p); }
+void operator delete (void* p, std::size_t) noexcept { Free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { Free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { Free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { Free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { Free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { Free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { Free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { Free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free (p); }

@@ -164,6 +164,11 @@ class FeedHandler(http.server.BaseHTTPRequestHandler):
                 self.send_response(200)
                 self.end_headers()
                 self.wfile.write(body.encode("utf-8"))
+        elif path.startswith("/deep/") or path.startswith("/deep-open/"):
+            # An update offer followed by N nested elements, closed or left open.
+            levels = int(path.rsplit("/", 1)[1])
+            closing = "</a>" * levels + "</feed>" if path.startswith("/deep/") else ""
+            self.send_body(200, '<feed><version id="0.9.90"/>' + "<a>" * levels + closing)
         elif path == "/stall":
             self.send_response(200)
             self.send_header("Content-Length", "1000")

@@ -1,10 +1,9 @@
 #include "processor/state/PresetCatalogue.h"
 
 #include "processor/ProductInfo.h"
+#include "processor/state/XmlNesting.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 
 namespace
 {
@@ -41,39 +40,6 @@ std::unordered_map<std::string, juce::Colour> category_colours()
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parse_untrusted_xml (const juce::String& text, bool onlyOuterElement)
-{
-    // JUCE expands the entities of a document type declaration, and would read the
-    // files it names if given an input source. Neither a state nor a preset has one.
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return nullptr;
-    // JUCE's parser loops for ever on a processing instruction that text follows inside an
-    // element. A state or preset file has none but its XML declaration.
-    const auto start = text.trimStart();
-    if ((start.startsWith ("<?") ? start.fromFirstOccurrenceOf ("?>", false, false) : start).contains ("<?"))
-        return nullptr;
-    // It reads a character reference ("&#...;") on past the end of a text that ends inside one.
-    if (const auto reference = text.lastIndexOf ("&#"); reference >= 0 && text.indexOfChar (reference, ';') < 0)
-        return nullptr;
-    return juce::XmlDocument (text).getDocumentElement (onlyOuterElement);
-}
-
-juce::String text_from_untrusted_bytes (const char* data, size_t size)
-{
-    // JUCE decodes a malformed UTF-8 sequence by fewer bytes than it steps over or copies: a
-    // string sized by decoding overflows, and its XML parser runs past the end of the text.
-    const auto bytes = static_cast<int> (std::min<size_t> (size, std::numeric_limits<int>::max()));
-    if (bytes == 0 || ! juce::CharPointer_UTF8::isValidString (data, bytes))
-        return {};
-    // Nor a character in more bytes than it needs ("\xc0\xb2" for "2"), which JUCE passes on
-    // but which shortens a tag name each time a state is saved and restored.
-    auto text = juce::String::fromUTF8 (data, bytes);
-    const auto used = static_cast<size_t> (std::find (data, data + bytes, '\0') - data);
-    if (text.getNumBytesAsUTF8() != used || std::memcmp (text.toRawUTF8(), data, used) != 0)
-        return {};
-    return text;
-}
-
 std::vector<preset_t> load_presets (const juce::File& path)
 {
     std::vector<preset_t> presets { default_preset() };
@@ -83,7 +49,8 @@ std::vector<preset_t> load_presets (const juce::File& path)
 
     // Read into memory first: a document parsed from a file may resolve entities
     // against other files beside it.
-    const auto root = parse_untrusted_xml (path.loadFileAsString());
+    // An entry nested too deep is left out; the others load.
+    const auto root = parse_untrusted_xml (xml_without_deep_children (path.loadFileAsString()));
     if (root == nullptr)
         return presets;
 

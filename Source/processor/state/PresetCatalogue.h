@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "processor/state/UntrustedXml.h"
+
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,24 +17,13 @@ struct preset_t
 };
 
 /** Reads the preset file: the built-in "default" first, then one entry per child of the
-    file's root, in file order. A missing, unreadable or malformed file gives "default" only. */
+    file's root, in file order; an entry nested deeper than `max_xml_nesting` is left out.
+    A missing, unreadable or malformed file gives "default" only. */
 std::vector<preset_t> load_presets (const juce::File& path);
 
 /** Splits "[category] name" at the first "] ". A title without "] " (or shorter than two
     characters) has no category and is all name. The opening bracket is not checked. */
 void split_preset_title (const std::string& title, std::string& category, std::string& name);
-
-/** Parses XML that came from outside (a preset file, a host's state chunk) from text in
-    memory only: no document type declaration is accepted, so no entity is ever expanded
-    and no other file is ever opened. Returns null when the text is not a plain document
-    (also when it holds a processing instruction other than a leading XML declaration, or
-    ends inside a character reference). */
-std::unique_ptr<juce::XmlElement> parse_untrusted_xml (const juce::String& text, bool onlyOuterElement = false);
-
-/** The text of bytes that came from outside (a host's state chunk, a preset entry), up to the
-    first zero byte; empty when they are not valid UTF-8 in its shortest form. Reads no byte
-    beyond `size`. */
-juce::String text_from_untrusted_bytes (const char* data, size_t size);
 
 namespace quillarbor
 {

@@ -1,5 +1,7 @@
 #include "processor/state/SettingsFile.h"
 
+#include "processor/state/SettingsFileFormat.h"
+
 #include "processor/resources/DataFolders.h"
 #include "processor/ProductInfo.h"
 
@@ -21,28 +23,40 @@ juce::PropertiesFile::Options settings_file_t::MakeOptions (const juce::File& us
 }
 
 settings_file_t::settings_file_t (quillarbor::Errors* errors)
+    : path (MakeOptions (user_data_folder (errors)).getDefaultFile())
 {
-    const auto options = MakeOptions (user_data_folder (errors));
-    path = options.getDefaultFile();
-    properties.setStorageParameters (options);
 }
 
 settings_file_t::~settings_file_t()
 {
-    properties.closeFiles();
+    SaveIfNeeded();
 }
 
-juce::PropertiesFile& settings_file_t::UserSettings()
+juce::PropertySet& settings_file_t::UserSettings()
 {
-    return *properties.getUserSettings();
+    if (! read)
+    {
+        read = true;
+        read_settings_file (path, keys); // a damaged file reads as none
+    }
+    return keys;
+}
+
+bool settings_file_t::SaveIfNeeded()
+{
+    if (! keys.changed)
+        return true;
+    if (! write_settings_file (path, keys))
+        return false;
+    keys.changed = false;
+    return true;
 }
 
 bool settings_file_t::SetInt (const std::string& key, int value)
 {
-    auto& file = UserSettings();
-    file.setValue (juce::String (key), value);
+    UserSettings().setValue (juce::String (key), value);
     wrote = true;
-    return file.saveIfNeeded();
+    return SaveIfNeeded();
 }
 
 int get_setting_int (settings_file_t& handle, const std::string& key, int defaultValue, bool writeMissing)

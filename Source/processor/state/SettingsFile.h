@@ -17,14 +17,16 @@ class Errors;
 class settings_file_t
 {
 public:
-    /** Resolves the per-user data folder (which may raise error 5) and sets the storage options. */
+    /** Resolves the per-user data folder (which may raise error 5); reads nothing yet. */
     explicit settings_file_t (quillarbor::Errors* errors);
     ~settings_file_t();
 
     /** Sets one key and saves at once; true when nothing needed saving or the save succeeded. */
     bool SetInt (const std::string& key, int value);
 
-    juce::PropertiesFile& UserSettings();
+    /** The keys, read from the file when first asked for: none when the file is missing or
+        damaged (its next save replaces it). */
+    juce::PropertySet& UserSettings();
 
     /** Where the file lies; known before the file is first read. */
     const juce::File& Path() const noexcept { return path; }
@@ -35,7 +37,17 @@ public:
     static juce::PropertiesFile::Options MakeOptions (const juce::File& userDataFolder);
 
 private:
-    juce::ApplicationProperties properties;
+    /** Notes each change, so that only a changed set is saved. */
+    struct keys_t : juce::PropertySet
+    {
+        bool changed = false;
+        void propertyChanged() override { changed = true; }
+    };
+
+    bool SaveIfNeeded();
+
+    keys_t keys;
+    bool read = false;
     juce::File path;
     bool wrote = false;
 

@@ -1,6 +1,8 @@
 #include "processor/state/StateRestore.h"
 
 #include <cmath>
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 namespace quillarbor
@@ -46,18 +48,51 @@ std::vector<exact_value_t> exact_values (juce::AudioProcessorValueTreeState& sta
     return values;
 }
 
+/** Whether an element names an attribute twice. JUCE pools identifiers: one address a name. */
+bool repeats_a_name (const juce::ValueTree& tree)
+{
+    std::unordered_set<const void*> seen;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (! seen.insert (tree.getPropertyName (i).getCharPointer().getAddress()).second)
+            return true;
+    return false;
+}
+
 /** XML may repeat an attribute in one element, and the value tree made from it then holds the
     name twice: it reads the first but saves the last, so a saved state would no longer hold the
-    value in use. Each name keeps its first value only. */
-juce::ValueTree without_repeated_properties (const juce::ValueTree& tree)
+    value in use. Each name keeps its first value only. Only an element that repeats a name is
+    made anew: setting properties one by one takes time growing with the square of their number.
+    Its children are taken out and put back, each cleaned and those `keep` refuses left out. */
+juce::ValueTree with_first_values_only (juce::ValueTree tree, const std::function<bool (const juce::ValueTree&)>& keep)
 {
-    juce::ValueTree clean (tree.getType());
-    for (int i = 0; i < tree.getNumProperties(); ++i)
-        if (const auto name = tree.getPropertyName (i); ! clean.hasProperty (name))
-            clean.setProperty (name, tree.getProperty (name), nullptr);
+    std::vector<juce::ValueTree> children;
+    children.reserve (static_cast<size_t> (tree.getNumChildren()));
     for (const auto& child : tree)
-        clean.appendChild (without_repeated_properties (child), nullptr);
-    return clean;
+        children.push_back (child);
+    tree.removeAllChildren (nullptr);
+
+    if (repeats_a_name (tree))
+    {
+        juce::ValueTree clean (tree.getType());
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            if (const auto name = tree.getPropertyName (i); ! clean.hasProperty (name))
+                clean.setProperty (name, tree.getProperty (name), nullptr);
+        tree = clean;
+    }
+    const auto keepAll = [] (const juce::ValueTree&) { return true; };
+    for (const auto& child : children)
+        if (auto clean = with_first_values_only (child, keepAll); keep (clean))
+            tree.appendChild (clean, nullptr);
+    return tree;
+}
+
+/** JUCE applies every child whose id names a parameter, whatever its type, and reads the
+    value as a float: "nan", "inf" and numbers beyond float range would get through. */
+bool holds_unusable_value (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& child)
+{
+    return state.getParameter (child.getProperty (id_property).toString()) != nullptr
+        && child.hasProperty (value_property)
+        && ! std::isfinite (static_cast<float> (child.getProperty (value_property)));
 }
 } // namespace
 
@@ -71,19 +106,10 @@ bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlEl
     auto tree = juce::ValueTree::fromXml (xml);
     if (! tree.isValid())
         return false;
-    tree = without_repeated_properties (tree);
 
-    // JUCE applies every child whose id names a parameter, whatever its type, and reads
-    // the value as a float: "nan", "inf" and numbers beyond float range would get through.
-    // Such a child is dropped; a parameter left without a child keeps its value below.
-    for (int i = tree.getNumChildren(); --i >= 0;)
-    {
-        const auto child = tree.getChild (i);
-        if (state.getParameter (child.getProperty (id_property).toString()) != nullptr
-            && child.hasProperty (value_property)
-            && ! std::isfinite (static_cast<float> (child.getProperty (value_property))))
-            tree.removeChild (i, nullptr);
-    }
+    // A child with an unusable value is left out, in one pass (removing children one by one
+    // moves all those after each); a parameter left without a child keeps its value below.
+    tree = with_first_values_only (tree, [&] (const juce::ValueTree& child) { return ! holds_unusable_value (state, child); });
 
     // Read before the tree is shared with the value-tree state, whose timer writes into it.
     const auto exact = exact_values (state, tree);

@@ -2,6 +2,7 @@
 
 #include "processor/Processor.h"
 #include "processor/ProductInfo.h"
+#include "processor/state/XmlNesting.h"
 #include "processor/update/RemoteStatusFetch.h"
 
 #include <juce_core/juce_core.h>
@@ -103,7 +104,7 @@ quillarbor::ParsedRemoteStatus parse_remote_status (const std::string& feedText,
         return result;
 
     const auto text = juce::String::fromUTF8 (feedText.data(), static_cast<int> (feedText.size()));
-    if (declares_document_type (text))
+    if (declares_document_type (text) || ! xml_nesting_within (text))
         return result;
 
     // Parsed from the text in memory: the document has no input source, so it

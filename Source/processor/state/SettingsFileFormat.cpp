@@ -1,0 +1,51 @@
+#include "processor/state/SettingsFileFormat.h"
+
+#include "processor/state/UntrustedXml.h"
+
+namespace
+{
+constexpr const char* file_tag = "PROPERTIES";
+constexpr const char* value_tag = "VALUE";
+constexpr const char* name_attribute = "name";
+constexpr const char* value_attribute = "val";
+} // namespace
+
+bool read_settings_file (const juce::File& file, juce::PropertySet& values)
+{
+    // Read here rather than by juce::PropertiesFile, whose parser takes any text: deep
+    // nesting there took the host down at every instance's start.
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+        return false;
+    const auto root = parse_untrusted_xml (text_from_untrusted_bytes (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+    if (root == nullptr || ! root->hasTagName (file_tag))
+        return false;
+
+    for (const auto* element : root->getChildWithTagNameIterator (value_tag))
+        if (const auto name = element->getStringAttribute (name_attribute); name.isNotEmpty())
+        {
+            const auto* child = element->getFirstChildElement();
+            values.getAllProperties().set (name, child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                                    : element->getStringAttribute (value_attribute));
+        }
+    return true;
+}
+
+bool write_settings_file (const juce::File& file, juce::PropertySet& values)
+{
+    if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    juce::XmlElement document (file_tag);
+    const auto& all = values.getAllProperties();
+    for (int i = 0; i < all.size(); ++i)
+    {
+        auto* element = document.createNewChildElement (value_tag);
+        element->setAttribute (name_attribute, all.getAllKeys()[i]);
+        if (auto child = parse_untrusted_xml (all.getAllValues()[i]))
+            element->addChildElement (child.release());
+        else
+            element->setAttribute (value_attribute, all.getAllValues()[i]);
+    }
+    return document.writeTo (file, {});
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The settings file's format, that of juce::PropertiesFile stored as XML: a "PROPERTIES"
+    element with one "VALUE" per key, its value in "val" or, when the value is XML, as its
+    one child element. */
+
+/** Adds the keys of the file to `values` (no change is signalled); false, adding none, when the file is missing,
+    unreadable or damaged. The text is checked as any text from outside is (UTF-8, no
+    document type, nesting) before it is parsed, from memory. */
+bool read_settings_file (const juce::File& file, juce::PropertySet& values);
+
+/** Replaces the file with these keys in their order, the bytes juce::PropertiesFile writes;
+    true when it was written. */
+bool write_settings_file (const juce::File& file, juce::PropertySet& values);
