@@ -374,6 +374,24 @@ TEST_P (SdkHostExactRestore, ProgramHasTheHostReadEveryValueAtOnceOnItsThread)
         }
 }
 
+// The host's automation of the program reaches the plug-in inside a block, on the audio
+// thread, where a host takes no calls: nothing is asked of the host from there.
+TEST_P (SdkHostExactRestore, ProgramInABlockAsksNothingOnTheAudioThread)
+{
+    const auto program = Id ("Program");
+    instance->ForgetNotices();
+    std::thread::id audio_thread;
+    std::thread audio ([&] {
+        audio_thread = std::this_thread::get_id();
+        instance->Play (0.0f, 4, { { program, 1.0 } });
+    });
+    audio.join();
+    loop.Run (300); // what the plug-in's message thread does after the blocks
+    for (const auto& restart : instance->Restarts())
+        EXPECT_NE (restart.thread, audio_thread) << "a restart (flags " << restart.flags << ") on the audio thread";
+    EXPECT_FALSE (instance->AnyEdits()) << "edits from the audio thread";
+}
+
 INSTANTIATE_TEST_SUITE_P (EditorOpenOrNot, SdkHostExactRestore, ::testing::Values (false, true), // Xlib takes the name Bool
                           [] (const auto& info) { return std::string (info.param ? "EditorOpen" : "NoEditor"); });
 

@@ -66,9 +66,9 @@ public:
 
 HostApplication host_application;
 
-/** The parameter changes that a plug-in reports from a processing block, each parameter's
-    points in a queue of its own. */
-class OutputChanges : public Vst::IParameterChanges
+/** The parameter changes of a processing block, the host's or those that the plug-in reports,
+    each parameter's points in a queue of its own. */
+class ParameterChanges : public Vst::IParameterChanges
 {
 public:
     class Queue : public Vst::IParamValueQueue
@@ -442,7 +442,7 @@ std::vector<restart_t> Instance::Restarts() const
     return restarts;
 }
 
-float Instance::Play (float peak, int blocks)
+float Instance::Play (float peak, int blocks, const std::vector<edit_t>& automation)
 {
     constexpr int frames = 256;
     auto* processor = Query<Vst::IAudioProcessor> (component, Vst::IAudioProcessor_iid);
@@ -476,7 +476,13 @@ float Instance::Play (float peak, int blocks)
     data.numInputs = data.numOutputs = 1;
     data.inputs = &input;
     data.outputs = &output;
-    OutputChanges reported;
+    ParameterChanges automated, reported;
+    for (const auto& change : automation)
+    {
+        int32 index = 0;
+        automated.addParameterData (change.id, index)->addPoint (0, change.value, index);
+    }
+    data.inputParameterChanges = &automated;
     data.outputParameterChanges = &reported;
 
     juce::Random random (7);
@@ -488,6 +494,7 @@ float Instance::Play (float peak, int blocks)
                 sample = peak * (2.0f * random.nextFloat() - 1.0f);
         reported.queues.clear();
         processor->process (data);
+        automated.queues.clear();
         // What the plug-in reports goes to its controller, as the VST3 host's part is.
         for (const auto& queue : reported.queues)
             if (! queue->points.empty())

@@ -120,8 +120,9 @@ public:
 
     /** Plays blocks of stereo noise of this peak through the component at 48 kHz, as a host's
         audio thread does (here on the caller's thread), and returns the output's peak. The
-        parameter changes that the blocks report are handed to the controller. */
-    float Play (float peak, int blocks);
+        first block carries `automation` as the host's parameter changes; the parameter changes
+        that the blocks report are handed to the controller. */
+    float Play (float peak, int blocks, const std::vector<edit_t>& automation = {});
 
 private:
     Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
