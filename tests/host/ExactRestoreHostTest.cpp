@@ -150,6 +150,23 @@ protected:
         EXPECT_TRUE (heard.Heard (moved.getParameterIndex(), (float) side.Normalised (id))) << "the host was not told";
     }
 
+    /** The host picks each side's program over each value between the steps: every parameter
+        reads the program's value as soon as the host's call returns, and after blocks run. */
+    void CheckHostPrograms (const char* way)
+    {
+        for (size_t s = 0; s < 2; ++s)
+            for (const auto& id : parameter_ids)
+                for (const double value : in_between)
+                    // "default" holds no values, so it changes nothing, and it makes the program
+                    // below a change.
+                    Check (*plugin, way, sides[s], id, value, [&] {
+                        plugin->setCurrentProgram (0);
+                        plugin_host::Settle (*plugin);
+                        plugin->setCurrentProgram ((int) s + 1);
+                        ExpectSide (*plugin, sides[s]);
+                    });
+    }
+
     /** Every parameter of the host reads the side's value. */
     static void ExpectSide (juce::AudioPluginInstance& instance, const side_t& side)
     {
@@ -188,15 +205,7 @@ TEST_F (JuceHostExactRestore, HostStateAndReloadedSessionSetEveryParameterExactl
 // block or message loop run in between.
 TEST_F (JuceHostExactRestore, HostProgramSetsEveryParameterAtOnceWithTheEditorClosed)
 {
-    for (size_t s = 0; s < 2; ++s)
-        for (const auto& id : parameter_ids)
-            for (const double value : in_between)
-                Check (*plugin, "host program, no editor", sides[s], id, value, [&] {
-                    plugin->setCurrentProgram (0);
-                    plugin_host::Settle (*plugin);
-                    plugin->setCurrentProgram ((int) s + 1);
-                    ExpectSide (*plugin, sides[s]);
-                });
+    CheckHostPrograms ("host program, no editor");
 }
 
 TEST_F (JuceHostExactRestore, HostProgramSetsEveryParameterExactlyWithTheEditorOpen)
@@ -206,18 +215,7 @@ TEST_F (JuceHostExactRestore, HostProgramSetsEveryParameterExactlyWithTheEditorO
     ASSERT_TRUE (WriteTestSettings (home, { { "scaling", 1 } }));
     HostWindow window (*plugin);
     ASSERT_NE (window.editor, nullptr);
-
-    for (size_t s = 0; s < 2; ++s)
-        for (const auto& id : parameter_ids)
-            for (const double value : in_between)
-                // "default" holds no values, so it changes nothing, and it makes the program
-                // below a change.
-                Check (*plugin, "host program", sides[s], id, value, [&] {
-                    plugin->setCurrentProgram (0);
-                    plugin_host::Settle (*plugin);
-                    plugin->setCurrentProgram ((int) s + 1);
-                    ExpectSide (*plugin, sides[s]);
-                });
+    CheckHostPrograms ("host program, editor open");
 }
 
 TEST_F (JuceHostExactRestore, SavedStatesKeepTheirBytes)
