@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -144,9 +146,32 @@ protected:
         plugin_host::Settle (instance);
         moved.removeListener (&heard);
 
-        for (const auto& other : parameter_ids)
-            EXPECT_EQ (Parameter (instance, other).getValue(), (float) side.Normalised (other)) << other;
+        ExpectSide (instance, side);
         EXPECT_TRUE (heard.Heard (moved.getParameterIndex(), (float) side.Normalised (id))) << "the host was not told";
+    }
+
+    /** The host picks each side's program over each value between the steps: every parameter
+        reads the program's value as soon as the host's call returns, and after blocks run. */
+    void CheckHostPrograms (const char* way)
+    {
+        for (size_t s = 0; s < 2; ++s)
+            for (const auto& id : parameter_ids)
+                for (const double value : in_between)
+                    // "default" holds no values, so it changes nothing, and it makes the program
+                    // below a change.
+                    Check (*plugin, way, sides[s], id, value, [&] {
+                        plugin->setCurrentProgram (0);
+                        plugin_host::Settle (*plugin);
+                        plugin->setCurrentProgram ((int) s + 1);
+                        ExpectSide (*plugin, sides[s]);
+                    });
+    }
+
+    /** Every parameter of the host reads the side's value. */
+    static void ExpectSide (juce::AudioPluginInstance& instance, const side_t& side)
+    {
+        for (const auto& id : parameter_ids)
+            EXPECT_EQ (Parameter (instance, id).getValue(), (float) side.Normalised (id)) << id;
     }
 
     TempFolder folder;
@@ -176,8 +201,13 @@ TEST_F (JuceHostExactRestore, HostStateAndReloadedSessionSetEveryParameterExactl
 // JUCE's own host hands what a plug-in reports from its blocks to the plug-in's controller
 // alone, not to its own parameters: it sees a change that the plug-in makes off the plug-in's
 // message thread (its own while no editor is open) only when the host reads all values again.
-// With the editor open the plug-in runs its events on the host's thread and reports each
-// change at once, as a user who picks a program in the host while watching the plug-in sees.
+// A program the host picks has it read them all again at once, editor open or closed, with no
+// block or message loop run in between.
+TEST_F (JuceHostExactRestore, HostProgramSetsEveryParameterAtOnceWithTheEditorClosed)
+{
+    CheckHostPrograms ("host program, no editor");
+}
+
 TEST_F (JuceHostExactRestore, HostProgramSetsEveryParameterExactlyWithTheEditorOpen)
 {
     ASSERT_TRUE (shared_data_stand_in::SharedDataAvailable());
@@ -185,17 +215,7 @@ TEST_F (JuceHostExactRestore, HostProgramSetsEveryParameterExactlyWithTheEditorO
     ASSERT_TRUE (WriteTestSettings (home, { { "scaling", 1 } }));
     HostWindow window (*plugin);
     ASSERT_NE (window.editor, nullptr);
-
-    for (size_t s = 0; s < 2; ++s)
-        for (const auto& id : parameter_ids)
-            for (const double value : in_between)
-                // "default" holds no values, so it changes nothing, and it makes the program
-                // below a change.
-                Check (*plugin, "host program", sides[s], id, value, [&] {
-                    plugin->setCurrentProgram (0);
-                    plugin_host::Settle (*plugin);
-                    plugin->setCurrentProgram ((int) s + 1);
-                });
+    CheckHostPrograms ("host program, editor open");
 }
 
 TEST_F (JuceHostExactRestore, SavedStatesKeepTheirBytes)
@@ -319,6 +339,55 @@ TEST_P (SdkHostExactRestore, SavedStatesKeepTheirBytes)
         ASSERT_TRUE (instance->RestoreState (saved[s]));
         EXPECT_EQ (instance->SaveState(), saved[s]) << sides[s].name;
     }
+}
+
+// As the VST3 SDK's own examples do: the program's values are in the controller as soon as the
+// host's call returns, with no block run, and the host is asked on its own calling thread to
+// read every value again (not later from a thread of the plug-in's, when the host may have
+// moved on). The host's own choice comes back as no edit of the user's, which a host would
+// record as automation.
+TEST_P (SdkHostExactRestore, ProgramHasTheHostReadEveryValueAtOnceOnItsThread)
+{
+    const auto program = Id ("Program");
+    const auto here = std::this_thread::get_id();
+    for (size_t s = 0; s < 2; ++s)
+        for (const double value : in_between)
+        {
+            SCOPED_TRACE (std::string (sides[s].name) + " over every parameter at " + juce::String (value).toStdString()
+                          + (EditorOpen() ? ", editor open" : ", no editor"));
+            for (const auto& id : parameter_ids)
+                instance->SetParameter (Id (id), value);
+            instance->Controller()->setParamNormalized (program, 0.0);
+            instance->ForgetNotices();
+
+            instance->Controller()->setParamNormalized (program, (double) (s + 1) / 2.0);
+
+            for (const auto& id : parameter_ids)
+                EXPECT_EQ (Value (id), sides[s].Normalised (id)) << id;
+            const auto restarts = instance->Restarts();
+            EXPECT_TRUE (std::any_of (restarts.begin(), restarts.end(), [&] (const restart_t& r)
+                                      { return (r.flags & Steinberg::Vst::kParamValuesChanged) != 0 && r.thread == here; }))
+                << "the host was not asked on its thread to read the values again";
+            EXPECT_FALSE (instance->AnyEdits()) << "the host's program came back as edits";
+        }
+}
+
+// The host's automation of the program reaches the plug-in inside a block, on the audio
+// thread, where a host takes no calls: nothing is asked of the host from there.
+TEST_P (SdkHostExactRestore, ProgramInABlockAsksNothingOnTheAudioThread)
+{
+    const auto program = Id ("Program");
+    instance->ForgetNotices();
+    std::thread::id audio_thread;
+    std::thread audio ([&] {
+        audio_thread = std::this_thread::get_id();
+        instance->Play (0.0f, 4, { { program, 1.0 } });
+    });
+    audio.join();
+    loop.Run (300); // what the plug-in's message thread does after the blocks
+    for (const auto& restart : instance->Restarts())
+        EXPECT_NE (restart.thread, audio_thread) << "a restart (flags " << restart.flags << ") on the audio thread";
+    EXPECT_FALSE (instance->AnyEdits()) << "edits from the audio thread";
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorOpenOrNot, SdkHostExactRestore, ::testing::Values (false, true), // Xlib takes the name Bool

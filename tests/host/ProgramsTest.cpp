@@ -110,15 +110,17 @@ TEST_F (HostPrograms, OneProgramListCalledFactoryPresetsAndAProgramParameter)
     EXPECT_NE (plugin_host::FindParameter (*plugin, "Program"), nullptr);
 }
 
-// Off its own message thread the wrapper hands the new values to the host's controller
-// with the next block rather than to the host's parameter cache, so the values are read
-// back from what the host saves: the processor's own state.
+// The host's parameters read the program's values as soon as it is picked (here with no
+// editor open, when the plug-in's message thread is its own), and what the host saves, the
+// processor's own state, holds them too.
 TEST_F (HostPrograms, SelectingAProgramSetsItsParameters)
 {
     for (size_t i = 0; i < factory.size(); ++i)
     {
         SCOPED_TRACE (factory[i].title);
         plugin->setCurrentProgram ((int) i + 1);
+        for (const auto& [id, value] : factory[i].values)
+            EXPECT_NEAR (plugin_host::FindParameter (*plugin, id)->getValue(), Normalised (id, value), 1e-6) << id;
         plugin_host::Settle (*plugin);
         EXPECT_EQ (plugin->getCurrentProgram(), (int) i + 1);
         ASSERT_EQ (factory[i].values.size(), 7u);

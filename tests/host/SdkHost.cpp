@@ -66,9 +66,9 @@ public:
 
 HostApplication host_application;
 
-/** The parameter changes that a plug-in reports from a processing block, each parameter's
-    points in a queue of its own. */
-class OutputChanges : public Vst::IParameterChanges
+/** The parameter changes of a processing block, the host's or those that the plug-in reports,
+    each parameter's points in a queue of its own. */
+class ParameterChanges : public Vst::IParameterChanges
 {
 public:
     class Queue : public Vst::IParamValueQueue
@@ -370,9 +370,24 @@ Vst::ParamID Instance::ParameterId (const std::string& title) const
     return Vst::kNoParamId;
 }
 
+namespace
+{
+bool Holds (const std::vector<edit_t>& list, Vst::ParamID id, double value)
+{
+    return std::any_of (list.begin(), list.end(), [&] (const edit_t& e) { return e.id == id && e.value == value; });
+}
+} // namespace
+
 bool Instance::Edited (Vst::ParamID id, double value) const
 {
-    return std::any_of (edits.begin(), edits.end(), [&] (const edit_t& e) { return e.id == id && e.value == value; });
+    const std::scoped_lock lock (notices_lock);
+    return Holds (edits, id, value);
+}
+
+bool Instance::AnyEdits() const
+{
+    const std::scoped_lock lock (notices_lock);
+    return ! edits.empty();
 }
 
 void Instance::SetParameter (Vst::ParamID id, double value)
@@ -399,18 +414,35 @@ bool Instance::RestoreState (const std::vector<char>& state)
 
 bool Instance::Told (Vst::ParamID id, double value) const
 {
-    const auto reported = std::any_of (outputs.begin(), outputs.end(), [&] (const edit_t& e) { return e.id == id && e.value == value; });
-    return Edited (id, value) || reported || (values_restarted && controller->getParamNormalized (id) == value);
+    if (Edited (id, value))
+        return true;
+    bool values_restarted = false;
+    {
+        const std::scoped_lock lock (notices_lock);
+        if (Holds (outputs, id, value))
+            return true;
+        values_restarted = std::any_of (restarts.begin(), restarts.end(),
+                                        [] (const restart_t& r) { return (r.flags & Vst::kParamValuesChanged) != 0; });
+    }
+    // Read outside the lock: the controller may call the handler meanwhile.
+    return values_restarted && controller->getParamNormalized (id) == value;
 }
 
 void Instance::ForgetNotices()
 {
+    const std::scoped_lock lock (notices_lock);
     edits.clear();
     outputs.clear();
-    values_restarted = false;
+    restarts.clear();
 }
 
-float Instance::Play (float peak, int blocks)
+std::vector<restart_t> Instance::Restarts() const
+{
+    const std::scoped_lock lock (notices_lock);
+    return restarts;
+}
+
+float Instance::Play (float peak, int blocks, const std::vector<edit_t>& automation)
 {
     constexpr int frames = 256;
     auto* processor = Query<Vst::IAudioProcessor> (component, Vst::IAudioProcessor_iid);
@@ -444,7 +476,13 @@ float Instance::Play (float peak, int blocks)
     data.numInputs = data.numOutputs = 1;
     data.inputs = &input;
     data.outputs = &output;
-    OutputChanges reported;
+    ParameterChanges automated, reported;
+    for (const auto& change : automation)
+    {
+        int32 index = 0;
+        automated.addParameterData (change.id, index)->addPoint (0, change.value, index);
+    }
+    data.inputParameterChanges = &automated;
     data.outputParameterChanges = &reported;
 
     juce::Random random (7);
@@ -456,11 +494,15 @@ float Instance::Play (float peak, int blocks)
                 sample = peak * (2.0f * random.nextFloat() - 1.0f);
         reported.queues.clear();
         processor->process (data);
+        automated.queues.clear();
         // What the plug-in reports goes to its controller, as the VST3 host's part is.
         for (const auto& queue : reported.queues)
             if (! queue->points.empty())
             {
-                outputs.push_back ({ queue->id, queue->points.back().second });
+                {
+                    const std::scoped_lock lock (notices_lock);
+                    outputs.push_back ({ queue->id, queue->points.back().second });
+                }
                 controller->setParamNormalized (queue->id, queue->points.back().second);
             }
         for (const auto& channel : out)
@@ -476,13 +518,15 @@ float Instance::Play (float peak, int blocks)
 
 tresult PLUGIN_API Instance::performEdit (Vst::ParamID id, Vst::ParamValue value)
 {
+    const std::scoped_lock lock (notices_lock);
     edits.push_back ({ id, value });
     return kResultOk;
 }
 
 tresult PLUGIN_API Instance::restartComponent (int32 flags)
 {
-    values_restarted = values_restarted || (flags & Vst::kParamValuesChanged) != 0;
+    const std::scoped_lock lock (notices_lock);
+    restarts.push_back ({ flags, std::this_thread::get_id() });
     return kResultOk;
 }
 

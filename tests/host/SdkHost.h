@@ -11,7 +11,9 @@
 #include <pluginterfaces/vst/ivsthostapplication.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 /** A host made of the VST3 SDK's interfaces alone, as DAWs that do not use JUCE are: it makes
@@ -65,8 +67,18 @@ struct edit_t
     double value;
 };
 
+/** A restart that the plug-in asked the host for (IComponentHandler::restartComponent), and
+    the thread it came on. */
+struct restart_t
+{
+    Steinberg::int32 flags;
+    std::thread::id thread;
+};
+
 /** One plug-in instance: its component and controller made by the module's factory and
-    connected, and a component handler that records the edits its editor makes. */
+    connected, and a component handler that records the edits its editor makes. The plug-in
+    may call the handler on threads of its own (its message thread while no editor is open), so
+    what the handler records is guarded, as a host must guard it. */
 class Instance : private Steinberg::Vst::IComponentHandler
 {
 public:
@@ -101,10 +113,16 @@ public:
     bool Told (Steinberg::Vst::ParamID id, double value) const;
     void ForgetNotices();
 
+    /** The restarts asked for since the last ForgetNotices, in the order they came. */
+    std::vector<restart_t> Restarts() const;
+    /** Whether the editor has reported any edit since the last ForgetNotices. */
+    bool AnyEdits() const;
+
     /** Plays blocks of stereo noise of this peak through the component at 48 kHz, as a host's
         audio thread does (here on the caller's thread), and returns the output's peak. The
-        parameter changes that the blocks report are handed to the controller. */
-    float Play (float peak, int blocks);
+        first block carries `automation` as the host's parameter changes; the parameter changes
+        that the blocks report are handed to the controller. */
+    float Play (float peak, int blocks, const std::vector<edit_t>& automation = {});
 
 private:
     Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
@@ -118,9 +136,11 @@ private:
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IEditController* controller = nullptr;
     bool connected = false;
+
+    mutable std::mutex notices_lock; // guards the three below
     std::vector<edit_t> edits;
     std::vector<edit_t> outputs; // reported by processing blocks
-    bool values_restarted = false;
+    std::vector<restart_t> restarts;
 };
 
 /** An instance's editor view attached to a window of the host's own, placed at a point of the
