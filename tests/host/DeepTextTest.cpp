@@ -315,8 +315,10 @@ std::string Run (const deep_case_t& deep)
 [[noreturn]] void RunAndExit (const deep_case_t& deep)
 {
     const auto findings = Run (deep);
-    std::cerr << findings;
-    std::exit (findings.empty() ? 0 : 1);
+    std::cerr << findings << std::flush;
+    // Without running static destructors: threads of the loaded module (JUCE's timer thread)
+    // still run, and would use what those destroy.
+    std::_Exit (findings.empty() ? 0 : 1);
 }
 
 class DeepText : public ::testing::TestWithParam<deep_case_t>
