@@ -141,8 +141,10 @@ std::string PlayOverDamagedPack (const damaged_packs::case_t& damage)
 [[noreturn]] void PlayOverDamagedPackAndExit (const damaged_packs::case_t& damage)
 {
     const auto differences = PlayOverDamagedPack (damage);
-    std::cerr << differences;
-    std::exit (differences.empty() ? 0 : 1);
+    std::cerr << differences << std::flush;
+    // Without running static destructors or the leak check at exit: threads of the loaded
+    // module still run (LeakSanitizer's check at exit crashed on them).
+    std::_Exit (differences.empty() ? 0 : 1);
 }
 } // namespace
 
