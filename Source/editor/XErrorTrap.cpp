@@ -54,8 +54,9 @@ int note_error (::Display* display, XErrorEvent* event)
         previous = traps().previous;
     }
     // Not ours: the handler that was there before decides, as it would have without us. Called
-    // outside the lock: it may take its own, or end the process.
-    return previous != nullptr ? previous (display, event) : 0;
+    // outside the lock: it may take its own, or end the process. Never this one again: it would
+    // call itself until the stack ends.
+    return previous != nullptr && previous != note_error ? previous (display, event) : 0;
 }
 } // namespace
 
@@ -68,8 +69,11 @@ XErrorTrap::XErrorTrap (_XDisplay* display)
     const std::lock_guard lock (traps().mutex);
     traps().living.push_back (state.get());
     // Under the lock: an error read meanwhile on another thread finds the handler before.
+    // Another library may have saved ours while a trap lived and put it back after the last one
+    // ended: then the handler before is still the one kept then, not ours.
     if (traps().living.size() == 1)
-        traps().previous = x.xSetErrorHandler (note_error);
+        if (const auto before = x.xSetErrorHandler (note_error); before != note_error)
+            traps().previous = before;
 }
 
 XErrorTrap::~XErrorTrap()

@@ -10,7 +10,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <thread>
+
+#include <unistd.h>
 
 // After GoogleTest's headers, which the X headers' macros (None, Bool) break, and before any
 // other X header, whose macros (KeyPress) break JUCE's.
@@ -156,6 +160,75 @@ TEST (XErrorTrap, AnotherThreadsErrorsReachTheHandlerBeforeWhileTrapsComeAndGo)
     EXPECT_GE (made.load(), 200) << "the other thread made too few errors to count";
     EXPECT_EQ (caught, (cycles + 1) / 2) << "a trap missed its own error";
     EXPECT_EQ (x_errors::Stray(), stray + made.load()) << "an error of the other thread did not reach the handler before";
+}
+
+/** The handler the test puts in place before any trap: counts the errors that reach it. */
+std::atomic<int> reached_before { 0 };
+
+int CountError (Display*, XErrorEvent*)
+{
+    ++reached_before;
+    return 0;
+}
+
+/** Another library's handler, which it sets for a while over whatever it finds. */
+int LibrarysOwn (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+/** Another library saves the process's handler while a trap lives (so it saves the trap's)
+    and puts it back once the last trap has ended; then a new trap starts and another
+    connection makes an error. Ends this child process with 0 when that error reached the
+    handler from before the first trap exactly once, the trap still caught its own, and the
+    handler from before is in place again. */
+[[noreturn]] void AfterAnotherLibraryPutTheTrapsHandlerBackAndExit()
+{
+    auto* display = JucesDisplay();
+    XConnection own;
+    if (display == nullptr || own.display == nullptr)
+    {
+        std::cerr << "no X display" << std::endl;
+        std::_Exit (2);
+    }
+    const auto gone = GoneWindow (own.display);
+    // A handler that calls itself may loop forever (a tail call) rather than overflow the stack.
+    alarm (10);
+    const auto process_handler = XSetErrorHandler (CountError);
+
+    XErrorHandler library_saved = nullptr;
+    {
+        XErrorTrap first (display);
+        library_saved = XSetErrorHandler (LibrarysOwn);
+    }
+    XSetErrorHandler (library_saved);
+
+    bool caught_own = false;
+    {
+        XErrorTrap second (display);
+        QueryTree (own.display, gone);
+        XSync (own.display, False);
+        QueryTree (display, GoneWindow (display));
+        caught_own = second.Failed();
+    }
+    const int reached = reached_before.load();
+    const auto left_in_place = XSetErrorHandler (process_handler);
+    alarm (0);
+
+    std::cerr << "errors that reached the handler before: " << reached << std::endl;
+    if (! caught_own)
+        std::cerr << "the trap missed its own error" << std::endl;
+    if (left_in_place != CountError)
+        std::cerr << "the handler before was not put back" << std::endl;
+    // Without static destructors: main has not ended JUCE, whose singletons they would outlive.
+    std::_Exit (reached == 1 && caught_own && left_in_place == CountError ? 0 : 1);
+}
+
+TEST (XErrorTrap, OthersErrorsStillReachTheHandlerBeforeOnceAnotherLibraryPutTheTrapsHandlerBack)
+{
+    // In a child process: a handler that calls itself would overflow the stack or never return.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (AfterAnotherLibraryPutTheTrapsHandlerBackAndExit(), ::testing::ExitedWithCode (0), "");
 }
 
 } // namespace
