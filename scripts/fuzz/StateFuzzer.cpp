@@ -12,8 +12,9 @@
 // - The nesting scan counts as many levels as the parser's tree has, where the parser gives one.
 #include "StateFuzzing.h"
 
-#include "processor/state/XmlNesting.h"
+#include "processor/state/UntrustedXml.h"
 
+#include "SmallStackThread.h"
 #include "XmlTreeDepth.h"
 
 #include <algorithm>
@@ -121,14 +122,29 @@ void RequireOnlyNamedChanged (ZelthAudioProcessor& processor, const snapshot_t& 
                      "a parameter the input does not name keeps its value");
 }
 
-/** The scan lets through exactly the levels of the tree that the parser makes of the text. */
-void RequireNestingCountedExactly (const juce::String& text)
+/** The reader keeps to its nesting limit on every text, those it refuses included: it reads on
+    a stack with room for the limit and a margin but not for many more levels, and a tree it
+    gives is never deeper. A text that JUCE's reader without a limit reads within the limit reads
+    the same with it, and one it reads deeper is refused. */
+void RequireNestingWithinTheLimit (const juce::String& text)
 {
-    if (const auto xml = parse_untrusted_xml (text))
+    std::unique_ptr<juce::XmlElement> limited;
+    xml_reading_t reading;
+    Require (RunOnThreadWithStack (256 * 1024, [&] { limited = parse_untrusted_xml (text, false, &reading); }),
+             "a thread to read on");
+    if (limited != nullptr)
+        Require (XmlTreeDepth (*limited) <= max_xml_nesting, "no tree deeper than the limit");
+
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+        return;
+    juce::XmlDocument unlimited (text);
+    if (const auto xml = unlimited.getDocumentElement())
     {
-        const auto depth = XmlTreeDepth (*xml);
-        Require (xml_nesting_within (text, depth) && ! xml_nesting_within (text, depth - 1),
-                 "the nesting scan counts the levels of the parsed tree");
+        const bool within = XmlTreeDepth (*xml) <= max_xml_nesting;
+        Require (within == (parse_untrusted_xml (text) != nullptr), "refused exactly when deeper than the limit");
+        if (within)
+            Require (limited != nullptr && reading.children_left_out == 0 && limited->isEquivalentTo (xml.get(), false),
+                     "within the limit, the same tree as without one");
     }
 }
 
@@ -181,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto as_preset = Check (processor);
     RequireOnlyNamedChanged (processor, before, as_preset, text_from_untrusted_bytes (text.data(), text.size()));
 
-    RequireNestingCountedExactly (text_from_untrusted_bytes (text.data(), text.size()));
+    RequireNestingWithinTheLimit (text_from_untrusted_bytes (text.data(), text.size()));
 
     Start (processor);
     const auto chunk = StateChunkOf (text);

@@ -7,7 +7,7 @@
 #include "processor/state/Settings.h"
 #include "processor/state/SettingsFile.h"
 #include "processor/state/SettingsFileFormat.h"
-#include "processor/state/XmlNesting.h"
+#include "processor/state/UntrustedXml.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +219,106 @@ TEST (Settings, TheFileIsReadAndWrittenAsJucesPropertiesFileDoes)
     ASSERT_TRUE (write_settings_file (ours, read));
     EXPECT_EQ (ours.loadFileAsString(), theirs.loadFileAsString());
 }
+
+namespace
+{
+/** A settings file as bytes: what JUCE wrote, or an editor saved after a user's change. */
+struct hand_file_t
+{
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo (const hand_file_t& file, std::ostream* os) { *os << file.name; }
+
+const std::string juce_written = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                 "  <VALUE name=\"quality\" val=\"2\"/>\n  <VALUE name=\"update_check\" val=\"0\"/>\n"
+                                 "  <VALUE name=\"note\" val=\"a&lt;b&gt; &amp; &quot;c&quot;\"/>\n</PROPERTIES>\n";
+
+/** UTF-16 with its byte-order mark, as editors save it. */
+std::string Utf16 (const std::string& ascii, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+    for (const char c : ascii)
+        bytes += bigEndian ? std::string { '\0', c } : std::string { c, '\0' };
+    return bytes;
+}
+
+std::string Replaced (std::string text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
+        text.replace (at, from.size(), to);
+    return text;
+}
+
+const hand_file_t hand_files[] {
+    { "AsJuceWroteIt", juce_written },
+    { "Utf8ByteOrderMark", "\xef\xbb\xbf" + juce_written },
+    { "Utf16LittleEndian", Utf16 (juce_written, false) },
+    { "Utf16BigEndian", Utf16 (juce_written, true) },
+    { "WindowsLineEnds", Replaced (juce_written, "\n", "\r\n") },
+    { "AttributesInOtherOrder", Replaced (juce_written, "name=\"quality\" val=\"2\"", "val=\"2\" name=\"quality\"") },
+    { "EmptyValues", Replaced (juce_written, "val=\"0\"", "val=\"\"") },
+    { "SingleQuotesAndSpaces", Replaced (juce_written, "<VALUE name=\"quality\" val=\"2\"/>", "<VALUE  name = 'quality'\tval='2' />") },
+    { "NoDeclaration", juce_written.substr (juce_written.find ("<PROPERTIES>")) },
+    { "StylesheetInstructionAndComments",
+      Replaced (juce_written, "<PROPERTIES>", "<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\"?>\n<!-- mine -->\n<PROPERTIES><!-- q -->") },
+    { "ReferencesInValues", Replaced (juce_written, "val=\"2\"", "val=\"&#50;\"") },
+    { "ValueAsAChildElement", Replaced (juce_written, "<VALUE name=\"note\" val=\"a&lt;b&gt; &amp; &quot;c&quot;\"/>", "<VALUE name=\"note\"><a b=\"1\"><c/>text</a></VALUE>") },
+    { "UnknownKeysAndElements", Replaced (juce_written, "</PROPERTIES>", "<VALUE name=\"later\" val=\"x\"/><OTHER name=\"quality\" val=\"9\"/><VALUE val=\"no name\"/></PROPERTIES>") },
+    { "TagsInOtherCase", Replaced (Replaced (juce_written, "PROPERTIES", "properties"), "<VALUE name=\"quality\"", "<value name=\"quality\"") },
+};
+
+class HandEditedSettingsFile : public ::testing::TestWithParam<hand_file_t>
+{
+};
+
+// Whatever juce::PropertiesFile read from the settings file before, the plug-in reads the same.
+TEST_P (HandEditedSettingsFile, ReadsAsJucesPropertiesFileReadsIt)
+{
+    TempFolder folder;
+    const auto file = folder.Get().getChildFile ("zelth.xml");
+    ASSERT_TRUE (file.replaceWithData (GetParam().bytes.data(), GetParam().bytes.size()));
+
+    juce::PropertySet ours;
+    ASSERT_TRUE (read_settings_file (file, ours));
+    juce::PropertiesFile theirs (file, settings_file_t::MakeOptions (folder.Get()));
+    EXPECT_EQ (ours.getAllProperties(), theirs.getAllProperties());
+    EXPECT_EQ (ours.getValue ("quality"), "2");
+    EXPECT_GE (ours.getAllProperties().size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, HandEditedSettingsFile, ::testing::ValuesIn (hand_files),
+                          [] (const ::testing::TestParamInfo<hand_file_t>& info) { return std::string (info.param.name); });
+
+// An editor that saves a byte-order mark (or UTF-16) costs the user nothing: every setting
+// holds, and the file is left as the user saved it.
+TEST (Settings, AFileSavedWithAByteOrderMarkKeepsEverySetting)
+{
+    for (const auto& [name, encode] : std::initializer_list<std::pair<const char*, std::function<std::string (const std::string&)>>> {
+             { "UTF-8 mark", [] (const std::string& t) { return "\xef\xbb\xbf" + t; } },
+             { "UTF-16", [] (const std::string& t) { return Utf16 (t, false); } } })
+    {
+        TempUserFolder user;
+        user.DataFolder().createDirectory();
+        {
+            const settings_t first (nullptr); // the nine keys, written as the plug-in writes them
+        }
+        auto text = SettingsFile (user).loadFileAsString().toStdString();
+        text = Replaced (Replaced (text, "name=\"quality\" val=\"0\"", "name=\"quality\" val=\"2\""),
+                         "name=\"update_check\" val=\"1\"", "name=\"update_check\" val=\"0\"");
+        const auto saved = encode (text);
+        ASSERT_TRUE (SettingsFile (user).replaceWithData (saved.data(), saved.size()));
+
+        const settings_t settings (nullptr);
+        EXPECT_EQ (settings.quality, 2) << name;
+        EXPECT_FALSE (settings.update_check) << name;
+        juce::MemoryBlock after;
+        ASSERT_TRUE (SettingsFile (user).loadFileAsData (after));
+        EXPECT_EQ (after, juce::MemoryBlock (saved.data(), saved.size())) << name << ": the file was written anew";
+    }
+}
+} // namespace
 
 TEST (Settings, EveryLoadReadsTheFileAfresh)
 {

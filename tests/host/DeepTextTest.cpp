@@ -14,11 +14,14 @@
 #include "Waiting.h"
 
 #include "MessageLoop.h"
-#include "processor/state/XmlNesting.h"
+#include "processor/state/UntrustedXml.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -333,6 +336,138 @@ TEST_P (DeepText, IsRefusedQuicklyAndTheHostKeepsItsValues)
 
 INSTANTIATE_TEST_SUITE_P (Places, DeepText, ::testing::ValuesIn (deep_cases),
                           [] (const ::testing::TestParamInfo<deep_case_t>& info) { return std::string (info.param.name); });
+
+// Texts of other shapes that once held the host's thread or made it loop, at two sizes, the
+// second four times the first: each is read in a bounded time (so in time that grows with its
+// size), on a small stack too, and keeps or refuses what it should.
+enum class shape_t
+{
+    state_ampersands,      ///< "&x" without a semicolon, 40,000 (80 KB): damaged, refused
+    state_entities,        ///< "&amp;" in one value, 250,000 (1.25 MB): read
+    state_attributes,      ///< distinct attributes, 40,000, one repeated (550 KB): read, saved again
+    presets_instruction,   ///< a processing instruction and a line of text between two entries
+    settings_entities,     ///< "&amp;" in one value of the settings file, 250,000 (1.25 MB)
+};
+
+struct shaped_case_t
+{
+    const char* name;
+    shape_t shape;
+    int scale;
+};
+
+void PrintTo (const shaped_case_t& shaped, std::ostream* os) { *os << shaped.name; }
+
+const shaped_case_t shaped_cases[] {
+    { "StateAmpersands", shape_t::state_ampersands, 1 },
+    { "StateAmpersandsTimes4", shape_t::state_ampersands, 4 },
+    { "StateEntities", shape_t::state_entities, 1 },
+    { "StateEntitiesTimes4", shape_t::state_entities, 4 },
+    { "StateAttributes", shape_t::state_attributes, 1 },
+    { "StateAttributesTimes4", shape_t::state_attributes, 4 },
+    { "PresetsInstruction", shape_t::presets_instruction, 1 },
+    { "PresetsInstructionTimes4", shape_t::presets_instruction, 4 },
+    { "SettingsEntities", shape_t::settings_entities, 1 },
+    { "SettingsEntitiesTimes4", shape_t::settings_entities, 4 },
+};
+
+/** `count` attributes of distinct names, in falling order (each new name goes first among
+    those already seen), one of them repeated with another value. */
+std::string ManyAttributes (int count)
+{
+    std::string text = "<other";
+    text.reserve (static_cast<size_t> (count) * 14);
+    char name[16];
+    for (int i = count; --i >= 0;)
+    {
+        std::snprintf (name, sizeof (name), " a%07d=\"\"", i);
+        text += name;
+    }
+    return text + " a0000007=\"repeated\"/>";
+}
+
+/** A settings file that holds `value` as one of its keys: every other setting keeps its value
+    and the file is not treated as damaged. */
+void SettingsKeptCase (Findings& findings, const std::string& value)
+{
+    TempUserFolder user;
+    const auto file = user.DataFolder().getChildFile ("zelth.xml");
+    if (! user.DataFolder().createDirectory())
+        findings << "no data folder; ";
+    LoadTimed(); // the nine keys, as the plug-in writes them
+    const auto usual = LoadTimed().second;
+    auto text = file.loadFileAsString().toStdString();
+    const auto set = [&text] (const std::string& from, const std::string& to)
+    {
+        if (const auto at = text.find (from); at != std::string::npos)
+            text.replace (at, from.size(), to);
+    };
+    set ("name=\"quality\" val=\"0\"", "name=\"quality\" val=\"2\"");
+    set ("name=\"update_check\" val=\"1\"", "name=\"update_check\" val=\"0\"");
+    set ("</PROPERTIES>", "  <VALUE name=\"note\" val=\"" + value + "\"/>\n</PROPERTIES>");
+    if (! file.replaceWithText (text))
+        findings << "cannot write the settings file; ";
+    const auto [plugin, seconds] = LoadTimed();
+    findings.Timed ("making an instance over the settings file", seconds, usual);
+    if (plugin == nullptr)
+        findings << "no instance; ";
+    if (ReadSettingsKey (user, "quality") != 2 || ReadSettingsKey (user, "update_check") != 0)
+        findings << "the user's settings were lost; ";
+}
+
+std::string RunShaped (const shaped_case_t& shaped)
+{
+    OfflineUserFolder user;
+    Findings findings;
+    const auto scale = shaped.scale;
+    switch (shaped.shape)
+    {
+        case shape_t::state_ampersands:
+            StateCase (findings, StateText ("<other>" + Repeated ("&x", 40000 * scale) + "</other>"), true);
+            break;
+        case shape_t::state_entities:
+            StateCase (findings, StateText ("<other v=\"" + Repeated ("&amp;", 250000 * scale) + "\"/>"), false);
+            break;
+        case shape_t::state_attributes:
+            StateCase (findings, StateText (ManyAttributes (40000 * scale)), false);
+            break;
+        case shape_t::presets_instruction:
+        {
+            std::string between;
+            for (int i = 0; i < scale; ++i)
+                between += "<?editor note?>\n  a line of text\n";
+            PresetsCase (findings, PresetsFile (Entry ("[reverb] Before", 20.0) + between + Entry ("[reverb] After", 80.0)),
+                         { "[reverb] Before", "[reverb] After" }, { 20.0, 80.0 });
+            break;
+        }
+        case shape_t::settings_entities:
+            SettingsKeptCase (findings, Repeated ("&amp;", 250000 * scale));
+            break;
+    }
+    return findings.Text();
+}
+
+[[noreturn]] void RunShapedAndExit (const shaped_case_t& shaped)
+{
+    // A reader that loops for ever fails its case instead of holding the run.
+    ::alarm (120);
+    const auto findings = RunShaped (shaped);
+    std::cerr << findings << std::flush;
+    std::_Exit (findings.empty() ? 0 : 1);
+}
+
+class ShapedText : public ::testing::TestWithParam<shaped_case_t>
+{
+};
+
+TEST_P (ShapedText, IsReadInBoundedTimeAndTheHostKeepsWhatItShould)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (RunShapedAndExit (GetParam()), ::testing::ExitedWithCode (0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P (Shapes, ShapedText, ::testing::ValuesIn (shaped_cases),
+                          [] (const ::testing::TestParamInfo<shaped_case_t>& info) { return std::string (info.param.name); });
 
 TEST (WideText, ManyElementsSideBySideStillLoad)
 {

@@ -79,10 +79,10 @@ const damaged_t damaged[] {
              "  <PA<?xml version=\"1.0\" encoding=\"UTF-8\"?>>\r\n"
              "\x00"),
       std::nullopt },
-    // The same in a short state that would otherwise set a value.
+    // The same in a short state: the instruction is passed over and the state read.
     { "InstructionThenTextInAState",
       Bytes ("VC2!8\x00" "\x00" "\x00" "<zelth><PARAM id=\"chorus.mix\" value=\"70\"/><?x?>y</zelth>\x00"),
-      std::nullopt },
+      std::map<std::string, float> { { "chorus.mix", 70.0f } } },
     // A character reference cut off by the end of the text: JUCE's parser read on past it.
     { "UnendedCharacterReference",
       Bytes ("VC2!Q\x00" "\x00" "\x00" "<zelth><PARA iMd=\"&quot;chorus&#46;mode  value=\"&#x"), std::nullopt },

@@ -1,11 +1,13 @@
-// The nesting scan against JUCE's own parser: for each way of writing levels that could
-// mislead a scan (markup inside comments, CDATA, quotes or tags, entities read as elements),
-// the scan lets exactly max_xml_nesting levels through and refuses one more, and where the
-// parser gives a tree, the tree is as deep as the scan counted.
+// The XML reader's nesting limit: for each way of writing levels that could mislead a count
+// of tags (markup inside comments, CDATA, quotes or tags, entities read as elements), exactly
+// max_xml_nesting levels are read and one more is refused, or left out with the child of the
+// document element that holds it while the rest is kept.
 #include "processor/state/UntrustedXml.h"
-#include "processor/state/XmlNesting.h"
 
+#include "SmallStackThread.h"
 #include "XmlTreeDepth.h"
+
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,12 @@ struct nesting_t
 };
 
 void PrintTo (const nesting_t& way, std::ostream* os) { *os << way.name; }
+
+/** Runs `work` on a thread with a small stack, where deep recursion would not fit. */
+void OnSmallStack (std::function<void()> work)
+{
+    ASSERT_TRUE (RunOnThreadWithStack (small_thread_stack, std::move (work)));
+}
 
 std::string Repeated (const std::string& piece, int times)
 {
@@ -75,53 +83,123 @@ TEST_P (XmlNesting, LetsTheLimitThroughAndRefusesOneLevelMore)
     for (const auto levels : { 1, 2, max_xml_nesting, max_xml_nesting + 1, max_xml_nesting + 3 })
     {
         const auto text = juce::String::fromUTF8 (way.text (levels).c_str());
-        EXPECT_EQ (xml_nesting_within (text), levels <= max_xml_nesting) << levels << " levels";
-
-        juce::XmlDocument document (text);
-        const auto parsed = document.getDocumentElement();
-        if (way.parses)
+        const auto parsed = parse_untrusted_xml (text);
+        if (levels > max_xml_nesting)
+            EXPECT_EQ (parsed, nullptr) << levels << " levels";
+        else if (way.parses)
         {
-            ASSERT_NE (parsed, nullptr) << document.getLastParseError() << " at " << levels << " levels";
+            ASSERT_NE (parsed, nullptr) << levels << " levels";
             EXPECT_EQ (XmlTreeDepth (*parsed), levels);
         }
+    }
+}
+
+// A file of entries (the presets file) keeps the others: the deep one is left out whole, and
+// the reader goes on after it as if it had read it.
+TEST_P (XmlNesting, LeavesOutTheDeepChildAndKeepsTheOthers)
+{
+    const auto& way = GetParam();
+    if (! way.parses)
+        return;
+    for (const auto levels : { max_xml_nesting, max_xml_nesting + 1, max_xml_nesting + 3, 10000 })
+    {
+        const auto deep = way.text (levels);
+        // The way's document element becomes the middle entry of a file one level up.
+        const auto text = "<all><first n=\"1\"><p/></first>" + deep.substr (deep.find ("<r>")) + "<last n=\"3\"><p/></last></all>";
+        xml_reading_t reading;
+        const auto parsed = parse_untrusted_xml (juce::String::fromUTF8 (text.c_str()), false, &reading);
+        ASSERT_NE (parsed, nullptr) << levels << " levels";
+        const bool leftOut = levels + 1 > max_xml_nesting;
+        EXPECT_EQ (reading.children_left_out, leftOut ? 1 : 0) << levels << " levels";
+        juce::StringArray names;
+        for (const auto* child : parsed->getChildIterator())
+            if (! child->isTextElement())
+                names.add (child->getTagName());
+        EXPECT_EQ (names.joinIntoString (" "), leftOut ? "first last" : "first r last") << levels << " levels";
+        EXPECT_EQ (parsed->getChildByName ("last") != nullptr ? parsed->getChildByName ("last")->getIntAttribute ("n") : 0, 3);
+        EXPECT_EQ (parse_untrusted_xml (juce::String::fromUTF8 (text.c_str())) == nullptr, leftOut) << "refused without a reading";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (Ways, XmlNesting, ::testing::ValuesIn (ways),
                           [] (const ::testing::TestParamInfo<nesting_t>& info) { return std::string (info.param.name); });
 
-TEST (XmlNestingScan, RefusesTextJucesParserWouldReadPast)
+TEST (UntrustedXml, RefusesTextThatEndsInsideAReference)
 {
-    // The parser steps over the character that ends a hexadecimal reference, the end too.
-    for (const char* text : { "<r x=\"&#x", "<r x=\"&#x4", "<r>&#x", "<r>&#x12" })
-        EXPECT_FALSE (xml_nesting_within (text)) << text;
-    // A decimal one stops at the end.
-    for (const char* text : { "<r x=\"&#1", "<r>&#12", "<r>&#" })
-        EXPECT_TRUE (xml_nesting_within (text)) << text;
+    for (const char* text : { "<r x=\"&#x", "<r x=\"&#x4", "<r>&#x", "<r>&#x12", "<r x=\"&#1", "<r>&#12", "<r>&#", "<r>&amp" })
+        EXPECT_EQ (parse_untrusted_xml (text), nullptr) << text;
 }
 
-TEST (XmlNestingScan, RefusesADocumentTypeWhoseEntitiesCouldNestWithoutBound)
+TEST (UntrustedXml, RefusesADocumentTypeWhoseEntitiesCouldNestWithoutBound)
 {
-    EXPECT_FALSE (xml_nesting_within ("<!DOCTYPE r [<!ENTITY e \"<a>&e;</a>\">]><r>&e;</r>"));
-    EXPECT_FALSE (xml_nesting_within ("<?xml version=\"1.0\"?>\n<!DOCTYPE r><r/>"));
+    EXPECT_EQ (parse_untrusted_xml ("<!DOCTYPE r [<!ENTITY e \"<a>&e;</a>\">]><r>&e;</r>"), nullptr);
+    EXPECT_EQ (parse_untrusted_xml ("<?xml version=\"1.0\"?>\n<!DOCTYPE r><r/>"), nullptr);
 }
 
-TEST (XmlNestingScan, ManyElementsSideBySideAreNotDeep)
+TEST (UntrustedXml, ManyElementsSideBySideAreNotDeep)
 {
     const auto text = "<zelth>" + Repeated ("<PARAM id=\"chorus.mix\" value=\"1\"/><x><y></y></x>", 50000) + "</zelth>";
-    EXPECT_TRUE (xml_nesting_within (juce::String (text)));
+    const auto parsed = parse_untrusted_xml (juce::String (text));
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getNumChildElements(), 100000);
 }
 
-TEST (XmlNestingScan, DeepTextIsRefusedBeforeTheParserSeesIt)
+TEST (UntrustedXml, DeepTextIsRefusedOnAFewKilobytesOfStack)
 {
     for (const auto levels : { 10000, 100000 })
     {
-        const auto text = Repeated ("<a>", levels) + Repeated ("</a>", levels);
-        EXPECT_FALSE (xml_nesting_within (juce::String (text))) << levels;
-        EXPECT_EQ (parse_untrusted_xml (juce::String (text)), nullptr) << levels;
-        // Also unclosed, and as the parser reads an entity.
-        EXPECT_FALSE (xml_nesting_within (juce::String (Repeated ("<a>", levels)))) << levels;
-        EXPECT_FALSE (xml_nesting_within (juce::String ("<r>&" + Repeated ("<a>", levels) + ";</r>"))) << levels;
+        // Closed, unclosed, and as the parser reads an entity.
+        for (const auto& text : { Repeated ("<a>", levels) + Repeated ("</a>", levels), Repeated ("<a>", levels),
+                                  "<r>&" + Repeated ("<a>", levels) + ";</r>", "<r><k/>&" + Repeated ("<a>", levels) + Repeated ("</a>", levels) + ";</r>" })
+        {
+            std::unique_ptr<juce::XmlElement> parsed { new juce::XmlElement ("unread") };
+            xml_reading_t reading;
+            OnSmallStack ([&] { parsed = parse_untrusted_xml (juce::String (text), false, &reading); });
+            EXPECT_TRUE (parsed == nullptr || XmlTreeDepth (*parsed) <= max_xml_nesting) << levels;
+            if (parsed != nullptr)
+                EXPECT_EQ (reading.children_left_out, 1) << levels;
+            EXPECT_EQ (parse_untrusted_xml (juce::String (text)), nullptr) << levels;
+        }
     }
+}
+
+// A processing instruction followed by text: the reader once went back to the instruction for
+// ever. Anywhere in a text, it is passed over and the text after it read.
+TEST (UntrustedXml, TextAfterAProcessingInstructionIsRead)
+{
+    struct case_t
+    {
+        const char* text;
+        const char* allSubText;
+    };
+    for (const auto& [text, allSubText] : std::initializer_list<case_t> {
+             { "<presets><?x?>t</presets>", "t" },
+             { "<presets><zelth id=\"a\"/><?editor note?>\n  a line of text\n<zelth id=\"b\"/></presets>", "\n  a line of text\n" },
+             { "<?xml version=\"1.0\"?><updates><?x?>t<version id=\"0.9.90\"/></updates>", "t" },
+             { "<r>before<?x?>after<!-- c --><?y?>end</r>", "beforeafterend" },
+             { "<r><a>x<?p?></a><?q?>y</r>", "xy" },
+             { "<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\"?>\n<r><?x?> </r>", "" } })
+    {
+        std::unique_ptr<juce::XmlElement> parsed;
+        OnSmallStack ([&] { parsed = parse_untrusted_xml (text); });
+        ASSERT_NE (parsed, nullptr) << text;
+        EXPECT_EQ (parsed->getAllSubText(), allSubText) << text;
+    }
+    // An instruction that never ends is an error, not a wait.
+    EXPECT_EQ (parse_untrusted_xml ("<r>t<?x </r>"), nullptr);
+}
+
+// An attribute repeated in one element reads as its first value everywhere: in the element, and
+// in a value tree made of it, which would otherwise hold both and save the last.
+TEST (UntrustedXml, ARepeatedAttributeKeepsItsFirstValueOnly)
+{
+    const auto parsed = parse_untrusted_xml ("<zelth a=\"1\" b=\"2\" a=\"3\"><PARAM id=\"x\" value=\"4\" value=\"5\"/></zelth>");
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getNumAttributes(), 2);
+    EXPECT_EQ (parsed->getStringAttribute ("a"), "1");
+    const auto tree = juce::ValueTree::fromXml (*parsed);
+    EXPECT_EQ (tree.getNumProperties(), 2);
+    EXPECT_EQ (tree.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+               "<zelth a=\"1\" b=\"2\"><PARAM id=\"x\" value=\"4\"/></zelth>");
 }
 } // namespace

@@ -1,6 +1,6 @@
 // A feed answer nested deeply is ignored as a damaged feed is: fetched from a loopback server
 // on a thread with a small stack, as a host's may be, and read quickly.
-#include "processor/state/XmlNesting.h"
+#include "processor/state/UntrustedXml.h"
 #include "processor/update/RemoteStatus.h"
 #include "processor/update/RemoteStatusFetch.h"
 
@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -75,6 +78,29 @@ TEST_P (DeepFeed, IsIgnoredQuicklyOnASmallStack)
 
 INSTANTIATE_TEST_SUITE_P (Answers, DeepFeed, ::testing::ValuesIn (deep_feeds),
                           [] (const ::testing::TestParamInfo<deep_feed_t>& info) { return std::string (info.param.name); });
+
+/** Fetches and reads one answer of the loopback server in this (child) process, and ends it:
+    0 when the notice is of `kind`. A reader that loops for ever is ended by the alarm. */
+[[noreturn]] void FetchReadAndExit (const std::string& path, int kind)
+{
+    ::alarm (60);
+    FeedServer server;
+    prepare_curl_transfers();
+    remote_fetch_t request;
+    request.url = server.Https (path);
+    request.ca_file = server.ca_file;
+    remote_status_t status;
+    RunOnThreadWithStack (small_thread_stack, [&] { status = to_remote_status (parse_remote_status (download_feed_text (request, {}))); });
+    std::_Exit (status.kind == kind ? 0 : 1);
+}
+
+// Text after a processing instruction made the reader go back to the instruction for ever: the
+// fetch thread spun, and a host could no longer unload the plug-in. It is read past.
+TEST (DeepFeedText, TextAfterAnInstructionIsReadNotLoopedOn)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (FetchReadAndExit ("/instruction-then-text.xml", 4), ::testing::ExitedWithCode (0), "");
+}
 
 TEST (DeepFeedText, AHundredThousandLevelsAreIgnoredOnASmallStack)
 {

@@ -92,6 +92,8 @@ def feeds():
                      f'<news expires="{last_year}">Old news</news>'
                      f'<news expires="{next_year}">Fresh news</news></feed>',
         "/garbage": "\x00\x01 this is <not> an XML feed <<<",
+        # Text after a processing instruction, which a reader once went back to for ever.
+        "/instruction-then-text.xml": '<?xml version="1.0"?><updates><?x?>t<version id="0.9.90"/></updates>',
     }
 
 

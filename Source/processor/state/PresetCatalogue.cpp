@@ -1,7 +1,7 @@
 #include "processor/state/PresetCatalogue.h"
 
 #include "processor/ProductInfo.h"
-#include "processor/state/XmlNesting.h"
+#include "processor/state/UntrustedXml.h"
 
 #include <algorithm>
 
@@ -48,9 +48,12 @@ std::vector<preset_t> load_presets (const juce::File& path)
         return presets;
 
     // Read into memory first: a document parsed from a file may resolve entities
-    // against other files beside it.
-    // An entry nested too deep is left out; the others load.
-    const auto root = parse_untrusted_xml (xml_without_deep_children (path.loadFileAsString()));
+    // against other files beside it. An entry nested too deep is left out; the others load.
+    juce::MemoryBlock bytes;
+    if (! path.loadFileAsData (bytes))
+        return presets;
+    xml_reading_t reading;
+    const auto root = parse_untrusted_xml (text_from_untrusted_file (bytes), false, &reading);
     if (root == nullptr)
         return presets;
 

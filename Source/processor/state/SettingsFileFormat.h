@@ -7,8 +7,9 @@
     one child element. */
 
 /** Adds the keys of the file to `values` (no change is signalled); false, adding none, when the file is missing,
-    unreadable or damaged. The text is checked as any text from outside is (UTF-8, no
-    document type, nesting) before it is parsed, from memory. */
+    unreadable or damaged. Decoded as juce::PropertiesFile decoded it (UTF-8 or UTF-16, a
+    byte-order mark passed over), then checked as any text from outside is (valid UTF-8, no
+    document type, nesting) and parsed from memory. */
 bool read_settings_file (const juce::File& file, juce::PropertySet& values);
 
 /** Replaces the file with these keys in their order, the bytes juce::PropertiesFile writes;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <functional>
-#include <unordered_set>
 #include <vector>
 
 namespace quillarbor
@@ -48,41 +47,18 @@ std::vector<exact_value_t> exact_values (juce::AudioProcessorValueTreeState& sta
     return values;
 }
 
-/** Whether an element names an attribute twice. JUCE pools identifiers: one address a name. */
-bool repeats_a_name (const juce::ValueTree& tree)
-{
-    std::unordered_set<const void*> seen;
-    for (int i = 0; i < tree.getNumProperties(); ++i)
-        if (! seen.insert (tree.getPropertyName (i).getCharPointer().getAddress()).second)
-            return true;
-    return false;
-}
-
-/** XML may repeat an attribute in one element, and the value tree made from it then holds the
-    name twice: it reads the first but saves the last, so a saved state would no longer hold the
-    value in use. Each name keeps its first value only. Only an element that repeats a name is
-    made anew: setting properties one by one takes time growing with the square of their number.
-    Its children are taken out and put back, each cleaned and those `keep` refuses left out. */
-juce::ValueTree with_first_values_only (juce::ValueTree tree, const std::function<bool (const juce::ValueTree&)>& keep)
+/** The tree with the children that `keep` refuses left out, in one pass (removing children
+    one by one moves all those after each). */
+juce::ValueTree without_children_refused (juce::ValueTree tree, const std::function<bool (const juce::ValueTree&)>& keep)
 {
     std::vector<juce::ValueTree> children;
     children.reserve (static_cast<size_t> (tree.getNumChildren()));
     for (const auto& child : tree)
         children.push_back (child);
     tree.removeAllChildren (nullptr);
-
-    if (repeats_a_name (tree))
-    {
-        juce::ValueTree clean (tree.getType());
-        for (int i = 0; i < tree.getNumProperties(); ++i)
-            if (const auto name = tree.getPropertyName (i); ! clean.hasProperty (name))
-                clean.setProperty (name, tree.getProperty (name), nullptr);
-        tree = clean;
-    }
-    const auto keepAll = [] (const juce::ValueTree&) { return true; };
     for (const auto& child : children)
-        if (auto clean = with_first_values_only (child, keepAll); keep (clean))
-            tree.appendChild (clean, nullptr);
+        if (keep (child))
+            tree.appendChild (child, nullptr);
     return tree;
 }
 
@@ -107,9 +83,10 @@ bool restore_state (juce::AudioProcessorValueTreeState& state, const juce::XmlEl
     if (! tree.isValid())
         return false;
 
-    // A child with an unusable value is left out, in one pass (removing children one by one
-    // moves all those after each); a parameter left without a child keeps its value below.
-    tree = with_first_values_only (tree, [&] (const juce::ValueTree& child) { return ! holds_unusable_value (state, child); });
+    // A child with an unusable value is left out; a parameter left without a child keeps its
+    // value below. (An attribute repeated in one element reaches no tree: the XML reader keeps
+    // its first value only.)
+    tree = without_children_refused (tree, [&] (const juce::ValueTree& child) { return ! holds_unusable_value (state, child); });
 
     // Read before the tree is shared with the value-tree state, whose timer writes into it.
     const auto exact = exact_values (state, tree);

@@ -1,28 +1,29 @@
 #include "processor/state/UntrustedXml.h"
 
-#include "processor/state/XmlNesting.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-std::unique_ptr<juce::XmlElement> parse_untrusted_xml (const juce::String& text, bool onlyOuterElement)
+std::unique_ptr<juce::XmlElement> parse_untrusted_xml (const juce::String& text, bool onlyOuterElement, xml_reading_t* reading)
 {
     // JUCE expands the entities of a document type declaration, and would read the
-    // files it names if given an input source. Neither a state nor a preset has one.
+    // files it names if given an input source. None of the plug-in's texts has one.
     if (text.containsIgnoreCase ("<!DOCTYPE"))
         return nullptr;
-    // JUCE's parser loops for ever on a processing instruction that text follows inside an
-    // element. A state or preset file has none but its XML declaration.
-    const auto start = text.trimStart();
-    if ((start.startsWith ("<?") ? start.fromFirstOccurrenceOf ("?>", false, false) : start).contains ("<?"))
+
+    // JUCE's reader calls itself for each level of elements, and so do the value trees made
+    // of them: deep text would exhaust the stack.
+    juce::XmlDocument document (text);
+    document.setMaximumNesting (max_xml_nesting);
+    auto root = document.getDocumentElement (onlyOuterElement);
+    if (reading != nullptr)
+    {
+        reading->children_left_out = document.getNumChildrenLeftOut();
+        reading->warning = root != nullptr ? document.getLastParseError() : juce::String();
+    }
+    else if (document.getNumChildrenLeftOut() > 0)
         return nullptr;
-    // Its parser calls itself for each level of elements, and so do the value trees made
-    // of them: deep text would exhaust the stack. The same scan refuses a text that ends
-    // inside a character reference ("&#x..."), which the parser would read on past.
-    if (! xml_nesting_within (text))
-        return nullptr;
-    return juce::XmlDocument (text).getDocumentElement (onlyOuterElement);
+    return root;
 }
 
 juce::String text_from_untrusted_bytes (const char* data, size_t size)
@@ -39,4 +40,23 @@ juce::String text_from_untrusted_bytes (const char* data, size_t size)
     if (text.getNumBytesAsUTF8() != used || std::memcmp (text.toRawUTF8(), data, used) != 0)
         return {};
     return text;
+}
+
+juce::String text_from_untrusted_file (const juce::MemoryBlock& bytes)
+{
+    // As juce::XmlDocument reads a file (and so juce::PropertiesFile read the settings file):
+    // a file an editor saved with a byte-order mark, or in UTF-16, reads as it did there.
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto size = bytes.getSize();
+    if (size > 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
+    {
+        // With the zero byte JUCE puts after a file's bytes, which ends an odd last unit.
+        juce::MemoryBlock ended (bytes);
+        ended.append ("", 1);
+        const auto decoded = juce::String::createStringFromData (ended.getData(), static_cast<int> (std::min<size_t> (ended.getSize(), std::numeric_limits<int>::max())));
+        return text_from_untrusted_bytes (decoded.toRawUTF8(), decoded.getNumBytesAsUTF8());
+    }
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
+        return text_from_untrusted_bytes (data + 3, size - 3);
+    return text_from_untrusted_bytes (data, size);
 }

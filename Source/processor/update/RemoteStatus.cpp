@@ -2,7 +2,7 @@
 
 #include "processor/Processor.h"
 #include "processor/ProductInfo.h"
-#include "processor/state/XmlNesting.h"
+#include "processor/state/UntrustedXml.h"
 #include "processor/update/RemoteStatusFetch.h"
 
 #include <juce_core/juce_core.h>
@@ -103,15 +103,14 @@ quillarbor::ParsedRemoteStatus parse_remote_status (const std::string& feedText,
     if (feedText.empty())
         return result;
 
-    const auto text = juce::String::fromUTF8 (feedText.data(), static_cast<int> (feedText.size()));
-    if (declares_document_type (text) || ! xml_nesting_within (text))
+    // Parsed from the text in memory: the document has no input source, so it can never open
+    // a file or an address named inside the feed. Any warning of the parser ignores the feed.
+    const auto text = text_from_untrusted_bytes (feedText.data(), feedText.size());
+    if (declares_document_type (text))
         return result;
-
-    // Parsed from the text in memory: the document has no input source, so it
-    // can never open a file or an address named inside the feed.
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElement();
-    if (root == nullptr || document.getLastParseError().isNotEmpty())
+    xml_reading_t reading;
+    const auto root = parse_untrusted_xml (text, false, &reading);
+    if (root == nullptr || reading.children_left_out > 0 || reading.warning.isNotEmpty())
         return result;
 
     bool sawNews = false;

@@ -47,7 +47,8 @@ extern std::mutex remote_status_mutex;
 
 /** Reads a feed held in memory. A feed with a document type declaration is refused
     (the feed needs none, and entity declarations could read files or recurse), and so is
-    one nested deeper than `max_xml_nesting`. */
+    one that is not valid UTF-8, one nested deeper than `max_xml_nesting`, or one the parser
+    warns about. */
 quillarbor::ParsedRemoteStatus parse_remote_status (const std::string& feedText);
 
 /** As above, with "now" given in milliseconds since 1970 (UTC) to judge news expiry. */
