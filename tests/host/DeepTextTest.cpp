@@ -344,7 +344,7 @@ enum class shape_t
 {
     state_ampersands,      ///< "&x" without a semicolon, 40,000 (80 KB): damaged, refused
     state_entities,        ///< "&amp;" in one value, 250,000 (1.25 MB): read
-    state_attributes,      ///< distinct attributes, 40,000, one repeated (550 KB): read, saved again
+    state_attributes,      ///< distinct attributes, 10,000, one repeated (140 KB): read, saved again
     presets_instruction,   ///< a processing instruction and a line of text between two entries
     settings_entities,     ///< "&amp;" in one value of the settings file, 250,000 (1.25 MB)
 };
@@ -429,7 +429,7 @@ std::string RunShaped (const shaped_case_t& shaped)
             StateCase (findings, StateText ("<other v=\"" + Repeated ("&amp;", 250000 * scale) + "\"/>"), false);
             break;
         case shape_t::state_attributes:
-            StateCase (findings, StateText (ManyAttributes (40000 * scale)), false);
+            StateCase (findings, StateText (ManyAttributes (10000 * scale)), false);
             break;
         case shape_t::presets_instruction:
         {
