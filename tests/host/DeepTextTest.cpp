@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -285,7 +286,7 @@ void SettingsCase (Findings& findings, const std::string& text)
         findings << "the deep settings file became " << file.loadFileAsString().substring (0, 400) << "; ";
 }
 
-std::string Run (const deep_case_t& deep)
+std::string RunDeep (const deep_case_t& deep)
 {
     OfflineUserFolder user;
     Findings findings;
@@ -315,9 +316,12 @@ std::string Run (const deep_case_t& deep)
     return findings.Text();
 }
 
-[[noreturn]] void RunAndExit (const deep_case_t& deep)
+/** Runs one case in this (child) process and ends it: 0 when nothing went differently. */
+[[noreturn]] void RunAndExit (const std::function<std::string()>& run)
 {
-    const auto findings = Run (deep);
+    // A reader that loops for ever fails its case instead of holding the run.
+    ::alarm (120);
+    const auto findings = run();
     std::cerr << findings << std::flush;
     // Without running static destructors: threads of the loaded module (JUCE's timer thread)
     // still run, and would use what those destroy.
@@ -331,7 +335,7 @@ class DeepText : public ::testing::TestWithParam<deep_case_t>
 TEST_P (DeepText, IsRefusedQuicklyAndTheHostKeepsItsValues)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_EXIT (RunAndExit (GetParam()), ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (RunAndExit ([] { return RunDeep (GetParam()); }), ::testing::ExitedWithCode (0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P (Places, DeepText, ::testing::ValuesIn (deep_cases),
@@ -447,15 +451,6 @@ std::string RunShaped (const shaped_case_t& shaped)
     return findings.Text();
 }
 
-[[noreturn]] void RunShapedAndExit (const shaped_case_t& shaped)
-{
-    // A reader that loops for ever fails its case instead of holding the run.
-    ::alarm (120);
-    const auto findings = RunShaped (shaped);
-    std::cerr << findings << std::flush;
-    std::_Exit (findings.empty() ? 0 : 1);
-}
-
 class ShapedText : public ::testing::TestWithParam<shaped_case_t>
 {
 };
@@ -463,7 +458,7 @@ class ShapedText : public ::testing::TestWithParam<shaped_case_t>
 TEST_P (ShapedText, IsReadInBoundedTimeAndTheHostKeepsWhatItShould)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_EXIT (RunShapedAndExit (GetParam()), ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (RunAndExit ([] { return RunShaped (GetParam()); }), ::testing::ExitedWithCode (0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P (Shapes, ShapedText, ::testing::ValuesIn (shaped_cases),
