@@ -287,6 +287,46 @@ protected:
 
     double Value (const std::string& title) const { return instance->Controller()->getParamNormalized (Id (title)); }
 
+    /** Every parameter of the controller, the program's included, by id: its title and the
+        normalised value that the host reads. */
+    std::map<Steinberg::Vst::ParamID, std::pair<std::string, double>> HostValues() const
+    {
+        std::map<Steinberg::Vst::ParamID, std::pair<std::string, double>> values;
+        auto* controller = instance->Controller();
+        for (Steinberg::int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Steinberg::Vst::ParameterInfo info {};
+            if (controller->getParameterInfo (i, info) != Steinberg::kResultOk)
+                continue;
+            const auto title = juce::String (juce::CharPointer_UTF16 (
+                reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)));
+            values[info.id] = { title.toStdString(), controller->getParamNormalized (info.id) };
+        }
+        return values;
+    }
+
+    /** What the processor holds, the program it is at included, as a host reads it: the
+        component's state handed to the controller, which then reads every value from the
+        processor (switches on their steps, values as the processor's floats). */
+    std::map<Steinberg::Vst::ParamID, std::pair<std::string, double>> ProcessorValues()
+    {
+        EXPECT_TRUE (instance->RestoreState (instance->SaveState()));
+        return HostValues();
+    }
+
+    /** Every parameter reads exactly its value of `before`, and no parameter came or went. */
+    static void ExpectValues (const std::map<Steinberg::Vst::ParamID, std::pair<std::string, double>>& before,
+                              const std::map<Steinberg::Vst::ParamID, std::pair<std::string, double>>& now, const char* seen)
+    {
+        EXPECT_EQ (now.size(), before.size()) << seen;
+        for (const auto& [id, was] : before)
+        {
+            const auto found = now.find (id);
+            ASSERT_NE (found, now.end()) << was.first << " " << seen;
+            EXPECT_EQ (found->second.second, was.second) << was.first << " " << seen;
+        }
+    }
+
     /** Sets one parameter as the host, restores with `restore`, and checks what the host reads. */
     void Check (const char* way, const side_t& side, const std::string& id, double value, const std::function<void()>& restore)
     {
@@ -373,21 +413,84 @@ TEST_P (SdkHostExactRestore, ProgramHasTheHostReadEveryValueAtOnceOnItsThread)
 }
 
 // The host's automation of the program reaches the plug-in inside a block, on the audio
-// thread, where a host takes no calls: nothing is asked of the host from there.
+// thread, where a host takes no calls: nothing is asked of the host from there, and the block
+// switches nothing: the program, every value the host reads and every value the processor
+// applies stay exactly as they were once the plug-in's message thread has run. As hosts do
+// with automation they play, the host then hands the value to the controller on its own
+// thread: the program changes there, as when the host picks it, although the block already
+// gave the component the new value; the blocks after it report nothing, which a host would
+// record as the plug-in's own changes.
 TEST_P (SdkHostExactRestore, ProgramInABlockAsksNothingOnTheAudioThread)
 {
     const auto program = Id ("Program");
-    instance->ForgetNotices();
-    std::thread::id audio_thread;
-    std::thread audio ([&] {
-        audio_thread = std::this_thread::get_id();
-        instance->Play (0.0f, 4, { { program, 1.0 } });
-    });
-    audio.join();
-    loop.Run (300); // what the plug-in's message thread does after the blocks
-    for (const auto& restart : instance->Restarts())
-        EXPECT_NE (restart.thread, audio_thread) << "a restart (flags " << restart.flags << ") on the audio thread";
-    EXPECT_FALSE (instance->AnyEdits()) << "edits from the audio thread";
+    const auto here = std::this_thread::get_id();
+    const auto play_on_audio_thread = [&] (const std::vector<edit_t>& automation) {
+        std::thread::id audio_thread;
+        std::thread audio ([&] {
+            audio_thread = std::this_thread::get_id();
+            instance->Play (0.0f, 4, automation);
+        });
+        audio.join();
+        loop.Run (300); // what the plug-in's message thread does after the blocks
+        return audio_thread;
+    };
+    const auto expect_nothing_from = [&] (std::thread::id audio_thread) {
+        for (const auto& restart : instance->Restarts())
+            EXPECT_NE (restart.thread, audio_thread) << "a restart (flags " << restart.flags << ") on the audio thread";
+        EXPECT_FALSE (instance->AnyEdits()) << "edits after the blocks";
+        const auto titles = HostValues();
+        for (const auto& change : instance->Reported())
+        {
+            const auto title = titles.find (change.id);
+            ADD_FAILURE() << "the blocks reported " << (title != titles.end() ? title->second.first : std::to_string (change.id))
+                          << " at " << change.value;
+        }
+    };
+
+    for (size_t s = 0; s < 2; ++s)
+    {
+        SCOPED_TRACE (std::string ("a block picks ") + sides[s].name + (EditorOpen() ? ", editor open" : ", no editor"));
+        const auto picked = (double) (s + 1) / 2.0;
+        // Values of neither program, so that a switch to either would move every one of them.
+        const auto set_between = [&] {
+            for (const auto& id : parameter_ids)
+                instance->SetParameter (Id (id), 0.466);
+        };
+        set_between();
+        const auto processor_before = ProcessorValues();
+        set_between(); // the host's own values again, between the switches' steps
+        const auto host_before = HostValues();
+        ASSERT_EQ (host_before.size(), parameter_ids.size() + 1) << "the parameters and the program";
+        ASSERT_EQ (host_before.count (program), 1u);
+        ASSERT_NE (host_before.at (program).second, picked);
+        const auto state_before = instance->SaveState();
+        instance->ForgetNotices();
+
+        expect_nothing_from (play_on_audio_thread ({ { program, picked } }));
+        ExpectValues (host_before, HostValues(), "as the host reads them after the block");
+        EXPECT_EQ (instance->SaveState(), state_before) << "the processor's values changed in the block";
+        ExpectValues (processor_before, ProcessorValues(), "as the processor holds them after the block");
+
+        // The host's thread: every value the program's as soon as the call returns.
+        set_between();
+        instance->ForgetNotices();
+        instance->Controller()->setParamNormalized (program, picked);
+        for (const auto& id : parameter_ids)
+            EXPECT_EQ (Value (id), sides[s].Normalised (id)) << id << " as the host's call returns";
+        const auto restarts = instance->Restarts();
+        EXPECT_TRUE (std::any_of (restarts.begin(), restarts.end(), [&] (const restart_t& r)
+                                  { return (r.flags & Steinberg::Vst::kParamValuesChanged) != 0 && r.thread == here; }))
+            << "the host was not asked on its thread to read the values again";
+        EXPECT_FALSE (instance->AnyEdits()) << "the host's automation came back as edits";
+
+        instance->ForgetNotices();
+        expect_nothing_from (play_on_audio_thread ({}));
+        auto program_values = host_before;
+        for (auto& [id, value] : program_values)
+            value.second = id == program ? picked : sides[s].Normalised (value.first);
+        ExpectValues (program_values, HostValues(), "as the host reads them after the program");
+        ExpectValues (program_values, ProcessorValues(), "as the processor holds them after the program");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorOpenOrNot, SdkHostExactRestore, ::testing::Values (false, true), // Xlib takes the name Bool

@@ -390,6 +390,12 @@ bool Instance::AnyEdits() const
     return ! edits.empty();
 }
 
+std::vector<edit_t> Instance::Reported() const
+{
+    const std::scoped_lock lock (notices_lock);
+    return outputs;
+}
+
 void Instance::SetParameter (Vst::ParamID id, double value)
 {
     // A standing JUCE plug-in takes the controller's value into its processor at once.

@@ -117,6 +117,8 @@ public:
     std::vector<restart_t> Restarts() const;
     /** Whether the editor has reported any edit since the last ForgetNotices. */
     bool AnyEdits() const;
+    /** The parameter changes that processing blocks reported since the last ForgetNotices. */
+    std::vector<edit_t> Reported() const;
 
     /** Plays blocks of stereo noise of this peak through the component at 48 kHz, as a host's
         audio thread does (here on the caller's thread), and returns the output's peak. The
