@@ -9,7 +9,8 @@
 // - The preset's program is the current one afterwards, and the same text as a preset and as a
 //   state chunk gives the same state.
 // - The starting state, saved as a chunk, restores exactly, whatever came before.
-// - The nesting scan counts as many levels as the parser's tree has, where the parser gives one.
+// - The XML reader keeps to its nesting limit on every text (on a small stack), and reads a text
+//   within the limit as JUCE's reader does without one.
 #include "StateFuzzing.h"
 
 #include "processor/state/UntrustedXml.h"

@@ -47,13 +47,9 @@ std::vector<preset_t> load_presets (const juce::File& path)
     if (! path.existsAsFile() || ! path.hasReadAccess())
         return presets;
 
-    // Read into memory first: a document parsed from a file may resolve entities
-    // against other files beside it. An entry nested too deep is left out; the others load.
-    juce::MemoryBlock bytes;
-    if (! path.loadFileAsData (bytes))
-        return presets;
+    // An entry nested too deep is left out; the others load.
     xml_reading_t reading;
-    const auto root = parse_untrusted_xml (text_from_untrusted_file (bytes), false, &reading);
+    const auto root = parse_untrusted_xml (text_from_untrusted_file (path), false, &reading);
     if (root == nullptr)
         return presets;
 

@@ -15,10 +15,7 @@ bool read_settings_file (const juce::File& file, juce::PropertySet& values)
     // Read here rather than by juce::PropertiesFile, whose parser takes any text: deep
     // nesting there took the host down at every instance's start. Decoded as it decoded the
     // file, so that a file it read reads the same.
-    juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
-        return false;
-    const auto root = parse_untrusted_xml (text_from_untrusted_file (bytes));
+    const auto root = parse_untrusted_xml (text_from_untrusted_file (file));
     if (root == nullptr || ! root->hasTagName (file_tag))
         return false;
 

@@ -42,8 +42,13 @@ juce::String text_from_untrusted_bytes (const char* data, size_t size)
     return text;
 }
 
-juce::String text_from_untrusted_file (const juce::MemoryBlock& bytes)
+juce::String text_from_untrusted_file (const juce::File& file)
 {
+    // Into memory first: a document parsed from a file may resolve entities against other
+    // files beside it.
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+        return {};
     // As juce::XmlDocument reads a file (and so juce::PropertiesFile read the settings file):
     // a file an editor saved with a byte-order mark, or in UTF-16, reads as it did there.
     const auto* data = static_cast<const char*> (bytes.getData());

@@ -31,7 +31,8 @@ std::unique_ptr<juce::XmlElement> parse_untrusted_xml (const juce::String& text,
     beyond `size`. */
 juce::String text_from_untrusted_bytes (const char* data, size_t size);
 
-/** The text of an XML file's bytes, read as JUCE reads an XML file: UTF-16 when it begins with
-    a UTF-16 byte-order mark, else UTF-8, a UTF-8 byte-order mark passed over. Then as
-    `text_from_untrusted_bytes`: empty when the text is not valid. */
-juce::String text_from_untrusted_file (const juce::MemoryBlock& bytes);
+/** The text of an XML file, read into memory and decoded as JUCE reads an XML file: UTF-16 when
+    it begins with a UTF-16 byte-order mark, else UTF-8, a UTF-8 byte-order mark passed over.
+    Then as `text_from_untrusted_bytes`: empty when the file cannot be read or the text is not
+    valid. */
+juce::String text_from_untrusted_file (const juce::File& file);

@@ -69,11 +69,11 @@ int read_part_modulo_256 (const juce::String& part)
     return negative && anyNonZero ? -1 : residue;
 }
 
-/** The feed format has no use for a document type declaration, and JUCE's parser
-    expands declared entities (recursively, without a limit), so refuse them. */
-bool declares_document_type (const juce::String& text)
+/** The feed format has no use for entity declarations, which JUCE's parser expands
+    (recursively, without a limit); a document type is refused by parse_untrusted_xml. */
+bool declares_entities (const juce::String& text)
 {
-    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+    return text.containsIgnoreCase ("<!ENTITY");
 }
 } // namespace
 
@@ -106,7 +106,7 @@ quillarbor::ParsedRemoteStatus parse_remote_status (const std::string& feedText,
     // Parsed from the text in memory: the document has no input source, so it can never open
     // a file or an address named inside the feed. Any warning of the parser ignores the feed.
     const auto text = text_from_untrusted_bytes (feedText.data(), feedText.size());
-    if (declares_document_type (text))
+    if (declares_entities (text))
         return result;
     xml_reading_t reading;
     const auto root = parse_untrusted_xml (text, false, &reading);
