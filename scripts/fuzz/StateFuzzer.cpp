@@ -9,8 +9,8 @@
 // - The preset's program is the current one afterwards, and the same text as a preset and as a
 //   state chunk gives the same state.
 // - The starting state, saved as a chunk, restores exactly, whatever came before.
-// - The XML reader keeps to its nesting limit on every text (on a small stack), and reads a text
-//   within the limit as JUCE's reader does without one.
+// - The XML reader keeps to its nesting limit on every text (on a small stack), and reads every
+//   text as JUCE's reader does without one, less the document element's children that nest deeper.
 #include "StateFuzzing.h"
 
 #include "processor/state/UntrustedXml.h"
@@ -125,8 +125,9 @@ void RequireOnlyNamedChanged (ZelthAudioProcessor& processor, const snapshot_t& 
 
 /** The reader keeps to its nesting limit on every text, those it refuses included: it reads on
     a stack with room for the limit and a margin but not for many more levels, and a tree it
-    gives is never deeper. A text that JUCE's reader without a limit reads within the limit reads
-    the same with it, and one it reads deeper is refused. */
+    gives is never deeper. It reads every text as JUCE's reader does without a limit, less the
+    children of the document element that nest deeper: the same tree without them (each counted
+    as left out), the same warning, and no tree where that reader gives none. */
 void RequireNestingWithinTheLimit (const juce::String& text)
 {
     std::unique_ptr<juce::XmlElement> limited;
@@ -139,14 +140,20 @@ void RequireNestingWithinTheLimit (const juce::String& text)
     if (text.containsIgnoreCase ("<!DOCTYPE"))
         return;
     juce::XmlDocument unlimited (text);
-    if (const auto xml = unlimited.getDocumentElement())
-    {
-        const bool within = XmlTreeDepth (*xml) <= max_xml_nesting;
-        Require (within == (parse_untrusted_xml (text) != nullptr), "refused exactly when deeper than the limit");
-        if (within)
-            Require (limited != nullptr && reading.children_left_out == 0 && limited->isEquivalentTo (xml.get(), false),
-                     "within the limit, the same tree as without one");
-    }
+    const auto xml = unlimited.getDocumentElement();
+    Require ((xml == nullptr) == (limited == nullptr), "a tree exactly where the reader without a limit gives one");
+    if (xml == nullptr)
+        return;
+    std::vector<juce::XmlElement*> deep;
+    for (auto* child : xml->getChildIterator())
+        if (! child->isTextElement() && XmlTreeDepth (*child) + 1 > max_xml_nesting)
+            deep.push_back (child);
+    for (auto* child : deep)
+        xml->removeChildElement (child, true);
+    Require (reading.children_left_out == static_cast<int> (deep.size()), "each deeper child of the document element counted as left out");
+    Require (reading.warning == unlimited.getLastParseError(), "the same warning as without a limit");
+    Require (limited->isEquivalentTo (xml.get(), false), "the tree without a limit, less the deeper children");
+    Require ((parse_untrusted_xml (text) == nullptr) == ! deep.empty(), "refused without a reading exactly when a child is left out");
 }
 
 /** The same starting state for every input, restored from its chunk. */

@@ -265,6 +265,9 @@ const hand_file_t hand_files[] {
       Replaced (juce_written, "<PROPERTIES>", "<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\"?>\n<!-- mine -->\n<PROPERTIES><!-- q -->") },
     { "ReferencesInValues", Replaced (juce_written, "val=\"2\"", "val=\"&#50;\"") },
     { "ValueAsAChildElement", Replaced (juce_written, "<VALUE name=\"note\" val=\"a&lt;b&gt; &amp; &quot;c&quot;\"/>", "<VALUE name=\"note\"><a b=\"1\"><c/>text</a></VALUE>") },
+    // Written on one line to be kept, an element after text with a child of its own once
+    // dereferenced a null pointer.
+    { "ValueAsElementsAfterText", Replaced (juce_written, "<VALUE name=\"note\" val=\"a&lt;b&gt; &amp; &quot;c&quot;\"/>", "<VALUE name=\"note\"><x>t<y a=\"1\"><z/></y>u<v><w/></v></x></VALUE>") },
     { "UnknownKeysAndElements", Replaced (juce_written, "</PROPERTIES>", "<VALUE name=\"later\" val=\"x\"/><OTHER name=\"quality\" val=\"9\"/><VALUE val=\"no name\"/></PROPERTIES>") },
     { "TagsInOtherCase", Replaced (Replaced (juce_written, "PROPERTIES", "properties"), "<VALUE name=\"quality\"", "<value name=\"quality\"") },
 };

@@ -464,6 +464,68 @@ TEST_P (ShapedText, IsReadInBoundedTimeAndTheHostKeepsWhatItShould)
 INSTANTIATE_TEST_SUITE_P (Shapes, ShapedText, ::testing::ValuesIn (shaped_cases),
                           [] (const ::testing::TestParamInfo<shaped_case_t>& info) { return std::string (info.param.name); });
 
+// One entry of the presets file nested too deep, with markup that a count of tags once read
+// otherwise than the reader does: only that entry is left out, and the entries that JUCE's
+// reader reads without a limit all load. And a state nested just to the limit, with an entity
+// that makes no element at its innermost level, is read.
+struct malformed_case_t
+{
+    const char* name;
+    const char* inside; ///< in the innermost of 40 levels of the middle entry, or of the state's limit
+};
+
+void PrintTo (const malformed_case_t& malformed, std::ostream* os) { *os << malformed.name; }
+
+const malformed_case_t malformed_cases[] {
+    { "CommentBeforeAnUnquotedValue", "<n x=<!---->v>" },
+    { "CloseTagInAnUnknownEntity", "x&y</a>;" },
+    { "OpenTagInAnUnknownEntity", "x&y<b>;" },
+    { "UnreadableTagThenAnUnknownEntity", "<!x><inner/>&u;" },
+    { "CloseTagCutAtTheEndOfTheFile", "</" },
+    { "CommentAsAnUnknownEntity", "x&<!---->y;" },
+    { "InstructionAsAnUnknownEntity", "&<?p?>;" },
+    { "UnclosedCommentAsAnUnknownEntity", "&<!--;" },
+};
+
+std::string RunMalformed (const malformed_case_t& malformed)
+{
+    OfflineUserFolder user;
+    Findings findings;
+    const std::string inside = malformed.inside;
+    const std::string deep = Repeated ("<a>", 40) + inside;
+    if (inside == "</")
+        // Every level the file opened ends at the cut close tag, as in JUCE's reader.
+        PresetsCase (findings, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<presets>" + Entry ("[reverb] Before", 20.0)
+                                   + "<zelth id=\"[reverb] Deep\">" + deep,
+                     { "[reverb] Before" }, { 20.0 });
+    else if (inside.rfind ("<!x>", 0) == 0)
+        // The unreadable tag ends the innermost level, so the entry's close tags end the file's
+        // levels one early: what follows the entry is outside the document, as in JUCE's reader.
+        PresetsCase (findings, PresetsFile (Entry ("[reverb] Before", 20.0) + Entry ("[reverb] Deep", 90.0, deep + Repeated ("</a>", 40)) + Entry ("[reverb] After", 80.0)),
+                     { "[reverb] Before" }, { 20.0 });
+    else
+        PresetsCase (findings,
+                     PresetsFile (Entry ("[reverb] Before", 20.0) + Entry ("[reverb] Deep", 90.0, deep + Repeated ("</a>", 40))
+                                  + Entry ("[reverb] After", 80.0) + Entry ("[reverb] Last", 50.0)),
+                     { "[reverb] Before", "[reverb] After", "[reverb] Last" }, { 20.0, 80.0, 50.0 });
+    if (inside.find ("&<") != std::string::npos)
+        StateCase (findings, StateText (Repeated ("<a>", max_xml_nesting - 1) + inside + Repeated ("</a>", max_xml_nesting - 1)), false);
+    return findings.Text();
+}
+
+class MalformedDeepEntry : public ::testing::TestWithParam<malformed_case_t>
+{
+};
+
+TEST_P (MalformedDeepEntry, IsLeftOutAloneAndTheOtherEntriesLoad)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (RunAndExit ([] { return RunMalformed (GetParam()); }), ::testing::ExitedWithCode (0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P (Shapes, MalformedDeepEntry, ::testing::ValuesIn (malformed_cases),
+                          [] (const ::testing::TestParamInfo<malformed_case_t>& info) { return std::string (info.param.name); });
+
 TEST (WideText, ManyElementsSideBySideStillLoad)
 {
     OfflineUserFolder user;

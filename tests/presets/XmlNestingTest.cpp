@@ -124,6 +124,94 @@ TEST_P (XmlNesting, LeavesOutTheDeepChildAndKeepsTheOthers)
 INSTANTIATE_TEST_SUITE_P (Ways, XmlNesting, ::testing::ValuesIn (ways),
                           [] (const ::testing::TestParamInfo<nesting_t>& info) { return std::string (info.param.name); });
 
+/** What JUCE's reader makes of `text` without a limit, less the children of the document
+    element that nest deeper than the limit; null where it makes nothing. */
+std::unique_ptr<juce::XmlElement> WithoutDeepChildren (const juce::String& text, int& removed)
+{
+    juce::XmlDocument document (text);
+    auto root = document.getDocumentElement();
+    removed = 0;
+    if (root == nullptr)
+        return root;
+    std::vector<juce::XmlElement*> deep;
+    for (auto* child : root->getChildIterator())
+        if (! child->isTextElement() && XmlTreeDepth (*child) + 1 > max_xml_nesting)
+            deep.push_back (child);
+    for (auto* child : deep)
+        root->removeChildElement (child, true);
+    removed = static_cast<int> (deep.size());
+    return root;
+}
+
+std::string ElementNames (const juce::XmlElement& root)
+{
+    juce::StringArray names;
+    for (const auto* child : root.getChildIterator())
+        if (! child->isTextElement())
+            names.add (child->getTagName());
+    return names.joinIntoString (" ").toStdString();
+}
+
+// Malformed markup inside an entry nested too deep: the reader reads past exactly what it would
+// have read as that entry without a limit, so the entries after it are read as they would be.
+TEST (UntrustedXml, AMalformedDeepEntryIsLeftOutAndTheRestReadAsWithoutALimit)
+{
+    struct case_t
+    {
+        const char* name;
+        const char* inside; ///< in the innermost of 40 levels of the middle entry
+        const char* names;  ///< the entries read
+    };
+    for (const auto& [name, inside, names] : std::initializer_list<case_t> {
+             { "a comment before an unquoted attribute value", "<n x=<!---->v>", "first last" },
+             { "a close tag in an unknown entity", "x&y</a>;", "first last" },
+             { "an open tag in an unknown entity", "x&y<b>;", "first last" },
+             // The unreadable tag ends the level it is in: the entry's close tags end the file's.
+             { "an unreadable tag, then an unknown entity", "<!x><inner/>&u;", "first" },
+             { "a comment as an unknown entity", "x&<!---->y;", "first last" },
+             { "an instruction as an unknown entity", "&<?p?>;", "first last" },
+             { "an unclosed comment as an unknown entity", "&<!--;", "first last" },
+             { "an instruction before text", "<?p?>t", "first last" },
+             { "a close tag cut at the end", "</", "first" } })
+    {
+        const auto endsText = std::string (inside) == "</";
+        const auto deep = "<e>" + Repeated ("<a>", 40) + inside + (endsText ? "" : Repeated ("</a>", 40) + "</e>");
+        const auto text = juce::String ("<all><first/>" + deep + (endsText ? "" : "<last/></all>"));
+        int removed = 0;
+        const auto expected = WithoutDeepChildren (text, removed);
+        ASSERT_NE (expected, nullptr) << name;
+        EXPECT_EQ (removed, 1) << name;
+
+        std::unique_ptr<juce::XmlElement> parsed;
+        xml_reading_t reading;
+        OnSmallStack ([&] { parsed = parse_untrusted_xml (text, false, &reading); });
+        ASSERT_NE (parsed, nullptr) << name;
+        EXPECT_EQ (ElementNames (*parsed), names) << name;
+        EXPECT_TRUE (parsed->isEquivalentTo (expected.get(), false)) << name << ": " << parsed->toString() << " instead of " << expected->toString();
+        EXPECT_EQ (reading.children_left_out, 1) << name;
+    }
+}
+
+// An unknown entity that begins with "<" but makes no element, at the innermost level allowed:
+// it nests no deeper than its text, and the text is read.
+TEST (UntrustedXml, AnEntityThatMakesNoElementAtTheLimitIsNotTooDeep)
+{
+    for (const char* inside : { "x&<!---->y;", "&<?p?>;", "&<!--;", "&<!x>;" })
+    {
+        const auto text = juce::String ("<zelth>" + Repeated ("<a>", max_xml_nesting - 1) + inside + Repeated ("</a>", max_xml_nesting - 1) + "</zelth>");
+        int removed = 0;
+        const auto expected = WithoutDeepChildren (text, removed);
+        const auto parsed = parse_untrusted_xml (text);
+        EXPECT_EQ (expected == nullptr, parsed == nullptr) << inside;
+        if (parsed != nullptr)
+            EXPECT_TRUE (parsed->isEquivalentTo (expected.get(), false)) << inside;
+        EXPECT_EQ (removed, 0) << inside;
+    }
+    // One level deeper, the same entity's elements are too deep.
+    const auto deeper = juce::String ("<zelth>" + Repeated ("<a>", max_xml_nesting - 1) + "&<b/>;" + Repeated ("</a>", max_xml_nesting - 1) + "</zelth>");
+    EXPECT_EQ (parse_untrusted_xml (deeper), nullptr);
+}
+
 TEST (UntrustedXml, RefusesTextThatEndsInsideAReference)
 {
     for (const char* text : { "<r x=\"&#x", "<r x=\"&#x4", "<r>&#x", "<r>&#x12", "<r x=\"&#1", "<r>&#12", "<r>&#", "<r>&amp" })
@@ -178,6 +266,9 @@ TEST (UntrustedXml, TextAfterAProcessingInstructionIsRead)
              { "<?xml version=\"1.0\"?><updates><?x?>t<version id=\"0.9.90\"/></updates>", "t" },
              { "<r>before<?x?>after<!-- c --><?y?>end</r>", "beforeafterend" },
              { "<r><a>x<?p?></a><?q?>y</r>", "xy" },
+             // Where an element follows, the text ends at the instruction, as it always did.
+             { "<r>t<?p?>\t<b/></r>", "t" },
+             { "<r> <?p?> <?q?> t<?r?>\n<!-- c --> <b/></r>", "   t" },
              { "<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\"?>\n<r><?x?> </r>", "" } })
     {
         std::unique_ptr<juce::XmlElement> parsed;
