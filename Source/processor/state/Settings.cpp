@@ -42,7 +42,7 @@ void settings_t::Load (bool writeMissingKeys)
     bool missing = false;
     const auto read = [&] (const char* key, int defaultValue)
     {
-        missing = missing || ! file.UserSettings().containsKey (key);
+        missing = missing || ! file.UserSettings().Contains (key);
         return get_setting_int (file, key, defaultValue, writeMissingKeys);
     };
     // This order is also the order of the keys in a fresh file.

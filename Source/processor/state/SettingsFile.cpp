@@ -32,7 +32,7 @@ settings_file_t::~settings_file_t()
     SaveIfNeeded();
 }
 
-juce::PropertySet& settings_file_t::UserSettings()
+const settings_keys_t& settings_file_t::UserSettings()
 {
     if (! read)
     {
@@ -44,26 +44,27 @@ juce::PropertySet& settings_file_t::UserSettings()
 
 bool settings_file_t::SaveIfNeeded()
 {
-    if (! keys.changed)
+    if (! changed)
         return true;
     if (! write_settings_file (path, keys))
         return false;
-    keys.changed = false;
+    changed = false;
     return true;
 }
 
 bool settings_file_t::SetInt (const std::string& key, int value)
 {
-    UserSettings().setValue (juce::String (key), value);
+    UserSettings(); // the file's keys first: this one goes among them
+    changed = keys.Set (juce::String (key), juce::String (value)) || changed;
     wrote = true;
     return SaveIfNeeded();
 }
 
 int get_setting_int (settings_file_t& handle, const std::string& key, int defaultValue, bool writeMissing)
 {
-    auto& file = handle.UserSettings();
     const juce::String name (key);
-    if (writeMissing && ! file.containsKey (name))
+    if (writeMissing && ! handle.UserSettings().Contains (name))
         handle.SetInt (key, defaultValue);
-    return file.getIntValue (name, defaultValue);
+    const auto* value = handle.UserSettings().Find (name);
+    return value != nullptr ? value->getIntValue() : defaultValue;
 }

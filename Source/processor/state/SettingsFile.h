@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/state/SettingsKeys.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <string>
@@ -26,7 +28,7 @@ public:
 
     /** The keys, read from the file when first asked for: none when the file is missing or
         damaged (its next save replaces it). */
-    juce::PropertySet& UserSettings();
+    const settings_keys_t& UserSettings();
 
     /** Where the file lies; known before the file is first read. */
     const juce::File& Path() const noexcept { return path; }
@@ -37,16 +39,10 @@ public:
     static juce::PropertiesFile::Options MakeOptions (const juce::File& userDataFolder);
 
 private:
-    /** Notes each change, so that only a changed set is saved. */
-    struct keys_t : juce::PropertySet
-    {
-        bool changed = false;
-        void propertyChanged() override { changed = true; }
-    };
-
     bool SaveIfNeeded();
 
-    keys_t keys;
+    settings_keys_t keys;
+    bool changed = false; ///< since the last save: only a changed set is saved
     bool read = false;
     juce::File path;
     bool wrote = false;
