@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "FileWrites.h"
 #include "LogCapture.h"
 #include "SystemCallCounter.h"
 #include "TempFolder.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,6 +121,59 @@ TEST (Settings, FirstRunWritesTheNineKeysWithDefaultsInReadingOrder)
     EXPECT_TRUE (settings.update_check);
     EXPECT_EQ (settings.errors, &errors);
     EXPECT_EQ (errors.Get(), 0);
+}
+
+// A load adds the keys the file lacks in one write (none when it lacks none), and the file is
+// then what juce::PropertiesFile saves after setting the same keys: the keys the plug-in does
+// not know keep their places and values, a repeated key its first place and last value.
+TEST (Settings, ALoadAddsTheMissingKeysInOneWriteAsJucesPropertiesFileWould)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> text; ///< none: no file
+        int writes;
+    };
+    // The nine keys with their defaults, in reading order: as a load adds them.
+    const KeyValues defaults { { "quality", "0" }, { "scaling", "0" }, { "gfx_renderer", "0" }, { "last_version_run", "0" }, { "render_hq", "0" },
+                               { "gfx_reduce", "0" }, { "gfx_60fps", "1" }, { "automute", "1" }, { "update_check", "1" } };
+    const auto unknown = UnknownKeys (2000);
+    KeyValues mixed (unknown.begin(), unknown.begin() + 1000);
+    mixed.insert (mixed.begin() + 10, { { "quality", "1" }, { "hand.edited.500", "first" }, { "automute", "0" } });
+    mixed.insert (mixed.end(), { { "hand.edited.500", "last" }, { "quality", "2" }, { "hand.edited.10", "" } });
+    KeyValues complete = unknown;
+    for (const auto& known : defaults)
+        complete.insert (complete.begin() + 1000, { known.first, "1" });
+    const std::vector<Case> cases {
+        { "no file", std::nullopt, 1 },
+        { "a damaged file", "<PROPERTIES><VALUE name=\"quality\" val=\"2\"", 1 },
+        { "unknown keys only", FileText (unknown), 1 },
+        { "unknown keys, some repeated, among some of the nine", FileText (mixed), 1 },
+        { "the nine keys among unknown ones", FileText (complete), 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempUserFolder user;
+        TempFolder folder;
+        const auto file = SettingsFile (user);
+        const auto reference = folder.Get().getChildFile ("reference.xml");
+        ASSERT_TRUE (user.DataFolder().createDirectory());
+        if (c.text)
+            ASSERT_TRUE (file.replaceWithText (*c.text) && reference.replaceWithText (*c.text));
+        {
+            juce::PropertiesFile theirs (reference, settings_file_t::MakeOptions (folder.Get()));
+            for (const auto& [key, value] : defaults)
+                if (! theirs.containsKey (juce::String (key)))
+                    theirs.setValue (juce::String (key), juce::String (value));
+            ASSERT_TRUE (theirs.saveIfNeeded());
+        }
+
+        FileWrites writes (file);
+        const settings_t settings (nullptr);
+        EXPECT_EQ (writes.Take(), c.writes);
+        EXPECT_EQ (file.loadFileAsString(), reference.loadFileAsString());
+    }
 }
 
 TEST (Settings, AcceptedRangesApplyOnLoadWhileTheFileKeepsItsValues)

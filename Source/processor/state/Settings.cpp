@@ -55,6 +55,7 @@ void settings_t::Load (bool writeMissingKeys)
     gfx_60fps = read ("gfx_60fps", 1) != 0;
     automute = read ("automute", 1) != 0;
     update_check = read ("update_check", 1) != 0;
+    file.SaveChanges(); // the keys this load added, in one write
     if (file.Wrote())
         stamp = settings_file_stamp_t::Of (file.Path()); // the missing keys this load saved
     read_path = file.Path();

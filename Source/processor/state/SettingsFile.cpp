@@ -29,7 +29,7 @@ settings_file_t::settings_file_t (quillarbor::Errors* errors)
 
 settings_file_t::~settings_file_t()
 {
-    SaveIfNeeded();
+    SaveChanges();
 }
 
 const settings_keys_t& settings_file_t::UserSettings()
@@ -42,7 +42,7 @@ const settings_keys_t& settings_file_t::UserSettings()
     return keys;
 }
 
-bool settings_file_t::SaveIfNeeded()
+bool settings_file_t::SaveChanges()
 {
     if (! changed)
         return true;
@@ -52,19 +52,24 @@ bool settings_file_t::SaveIfNeeded()
     return true;
 }
 
-bool settings_file_t::SetInt (const std::string& key, int value)
+void settings_file_t::SetIntUnsaved (const std::string& key, int value)
 {
     UserSettings(); // the file's keys first: this one goes among them
     changed = keys.Set (juce::String (key), juce::String (value)) || changed;
     wrote = true;
-    return SaveIfNeeded();
+}
+
+bool settings_file_t::SetInt (const std::string& key, int value)
+{
+    SetIntUnsaved (key, value);
+    return SaveChanges();
 }
 
 int get_setting_int (settings_file_t& handle, const std::string& key, int defaultValue, bool writeMissing)
 {
-    const juce::String name (key);
-    if (writeMissing && ! handle.UserSettings().Contains (name))
-        handle.SetInt (key, defaultValue);
-    const auto* value = handle.UserSettings().Find (name);
-    return value != nullptr ? value->getIntValue() : defaultValue;
+    if (const auto* value = handle.UserSettings().Find (juce::String (key)))
+        return value->getIntValue();
+    if (writeMissing)
+        handle.SetIntUnsaved (key, defaultValue);
+    return defaultValue;
 }

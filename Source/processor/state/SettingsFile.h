@@ -26,6 +26,13 @@ public:
     /** Sets one key and saves at once; true when nothing needed saving or the save succeeded. */
     bool SetInt (const std::string& key, int value);
 
+    /** Sets one key, saved with the other changes by `SaveChanges` or when the handle closes. */
+    void SetIntUnsaved (const std::string& key, int value);
+
+    /** Saves the changes this handle holds, all in one write; true when nothing needed saving
+        or the save succeeded. */
+    bool SaveChanges();
+
     /** The keys, read from the file when first asked for: none when the file is missing or
         damaged (its next save replaces it). */
     const settings_keys_t& UserSettings();
@@ -39,8 +46,6 @@ public:
     static juce::PropertiesFile::Options MakeOptions (const juce::File& userDataFolder);
 
 private:
-    bool SaveIfNeeded();
-
     settings_keys_t keys;
     bool changed = false; ///< since the last save: only a changed set is saved
     bool read = false;
@@ -50,6 +55,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (settings_file_t)
 };
 
-/** Reads one integer key; a missing key is first written with the default and saved, unless
-    `writeMissing` is false: then it only reads as the default. */
+/** Reads one integer key; a missing key is set to the default, saved with the handle's other
+    changes (by `SaveChanges`, or when it closes), unless `writeMissing` is false: then it
+    only reads as the default. */
 int get_setting_int (settings_file_t& file, const std::string& key, int defaultValue, bool writeMissing = true);
