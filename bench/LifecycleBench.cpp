@@ -1,13 +1,15 @@
 // Cost of creating and destroying a processor instance: cold (the first instance of the
-// process decodes the image pack) and warm (a sibling keeps the cache filled), and the pack
-// decoding alone.
+// process decodes the image pack), warm (a sibling keeps the cache filled) and warm over a
+// hand-edited settings file of many unknown keys, and the pack decoding alone.
 #include "processor/resources/Assets.h"
 #include "processor/Errors.h"
 #include "processor/Processor.h"
 #include "processor/ZelthAudioProcessor.h"
+#include "processor/state/SettingsFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -102,4 +104,60 @@ void BM_CreateDestroyInstanceWarm (benchmark::State& state)
     state.counters["instances/s"] = benchmark::Counter (static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK (BM_CreateDestroyInstanceWarm)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+/** A settings file of `count` keys the plug-in does not know, and none of its own. */
+std::string UnknownSettingsText (int count)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n";
+    text.reserve (text.size() + static_cast<size_t> (count) * 48 + 16);
+    char line[64];
+    for (int i = 0; i < count; ++i)
+    {
+        std::snprintf (line, sizeof (line), "  <VALUE name=\"hand.edited.%06d\" val=\"%d\"/>\n", i, i % 1000);
+        text += line;
+    }
+    return text + "</PROPERTIES>\n";
+}
+
+/** Warm instance creation over a settings file of `unknown_keys` keys the plug-in does not
+    know (a hand-edited or damaged file) and none of its own: each instance reads them all and
+    writes its nine keys among them. The file is put back before each instance, untimed.
+    With 0 the file holds the nine keys already: the usual creation. */
+void BM_CreateDestroyInstanceOverUnknownSettings (benchmark::State& state)
+{
+    ScratchHome home;
+    const auto file = settings_file_t (nullptr).Path();
+    // The sibling is the primary instance: no update check, for it or for those made here.
+    if (! file.getParentDirectory().createDirectory() || ! file.replaceWithText ("<PROPERTIES><VALUE name=\"update_check\" val=\"0\"/></PROPERTIES>"))
+    {
+        state.SkipWithError ("cannot write the settings file");
+        return;
+    }
+    const auto sibling = std::make_unique<ZelthAudioProcessor>(); // holds the cache
+    const auto unknownKeys = static_cast<int> (state.range (0));
+    const auto text = unknownKeys == 0 ? file.loadFileAsString().toStdString() : UnknownSettingsText (unknownKeys);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const bool written = file.replaceWithText (text);
+        state.ResumeTiming();
+        if (! written)
+        {
+            state.SkipWithError ("cannot write the settings file");
+            break;
+        }
+        auto instance = std::make_unique<ZelthAudioProcessor>();
+        benchmark::DoNotOptimize (instance.get());
+        instance.reset();
+    }
+    state.counters["file_kb"] = static_cast<double> (text.size()) / 1024.0;
+    state.counters["instances/s"] = benchmark::Counter (static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK (BM_CreateDestroyInstanceOverUnknownSettings)
+    ->ArgName ("unknown_keys")
+    ->Arg (0)
+    ->Arg (10000)
+    ->Arg (30000)
+    ->Unit (benchmark::kMillisecond)
+    ->UseRealTime();
 } // namespace

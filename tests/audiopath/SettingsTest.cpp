@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "FileWrites.h"
 #include "LogCapture.h"
 #include "SystemCallCounter.h"
 #include "TempFolder.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +53,44 @@ void WriteKeys (const juce::File& file, const KeyValues& keys)
     ASSERT_TRUE (root.writeTo (file));
 }
 
+KeyValues InOrder (const settings_keys_t& keys)
+{
+    KeyValues inOrder;
+    for (const auto& [name, value] : keys.InOrder())
+        inOrder.emplace_back (name.toStdString(), value.toStdString());
+    return inOrder;
+}
+
+KeyValues InOrder (const juce::StringPairArray& keys)
+{
+    KeyValues inOrder;
+    for (int i = 0; i < keys.size(); ++i)
+        inOrder.emplace_back (keys.getAllKeys()[i].toStdString(), keys.getAllValues()[i].toStdString());
+    return inOrder;
+}
+
+/** The text of a settings file with these keys, as JUCE writes it. */
+std::string FileText (const KeyValues& keys)
+{
+    juce::XmlElement root ("PROPERTIES");
+    for (const auto& [name, val] : keys)
+    {
+        auto* e = root.createNewChildElement ("VALUE");
+        e->setAttribute ("name", name);
+        e->setAttribute ("val", val);
+    }
+    return root.toString().toStdString();
+}
+
+/** `count` keys the plug-in does not know, each with a value of its own. */
+KeyValues UnknownKeys (int count)
+{
+    KeyValues keys;
+    for (int i = 0; i < count; ++i)
+        keys.emplace_back ("hand.edited." + std::to_string (i), std::to_string (i * 7));
+    return keys;
+}
+
 std::string ValueOf (const KeyValues& keys, const std::string& name)
 {
     for (const auto& [k, v] : keys)
@@ -81,6 +121,59 @@ TEST (Settings, FirstRunWritesTheNineKeysWithDefaultsInReadingOrder)
     EXPECT_TRUE (settings.update_check);
     EXPECT_EQ (settings.errors, &errors);
     EXPECT_EQ (errors.Get(), 0);
+}
+
+// A load adds the keys the file lacks in one write (none when it lacks none), and the file is
+// then what juce::PropertiesFile saves after setting the same keys: the keys the plug-in does
+// not know keep their places and values, a repeated key its first place and last value.
+TEST (Settings, ALoadAddsTheMissingKeysInOneWriteAsJucesPropertiesFileWould)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> text; ///< none: no file
+        int writes;
+    };
+    // The nine keys with their defaults, in reading order: as a load adds them.
+    const KeyValues defaults { { "quality", "0" }, { "scaling", "0" }, { "gfx_renderer", "0" }, { "last_version_run", "0" }, { "render_hq", "0" },
+                               { "gfx_reduce", "0" }, { "gfx_60fps", "1" }, { "automute", "1" }, { "update_check", "1" } };
+    const auto unknown = UnknownKeys (2000);
+    KeyValues mixed (unknown.begin(), unknown.begin() + 1000);
+    mixed.insert (mixed.begin() + 10, { { "quality", "1" }, { "hand.edited.500", "first" }, { "automute", "0" } });
+    mixed.insert (mixed.end(), { { "hand.edited.500", "last" }, { "quality", "2" }, { "hand.edited.10", "" } });
+    KeyValues complete = unknown;
+    for (const auto& known : defaults)
+        complete.insert (complete.begin() + 1000, { known.first, "1" });
+    const std::vector<Case> cases {
+        { "no file", std::nullopt, 1 },
+        { "a damaged file", "<PROPERTIES><VALUE name=\"quality\" val=\"2\"", 1 },
+        { "unknown keys only", FileText (unknown), 1 },
+        { "unknown keys, some repeated, among some of the nine", FileText (mixed), 1 },
+        { "the nine keys among unknown ones", FileText (complete), 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempUserFolder user;
+        TempFolder folder;
+        const auto file = SettingsFile (user);
+        const auto reference = folder.Get().getChildFile ("reference.xml");
+        ASSERT_TRUE (user.DataFolder().createDirectory());
+        if (c.text)
+            ASSERT_TRUE (file.replaceWithText (*c.text) && reference.replaceWithText (*c.text));
+        {
+            juce::PropertiesFile theirs (reference, settings_file_t::MakeOptions (folder.Get()));
+            for (const auto& [key, value] : defaults)
+                if (! theirs.containsKey (juce::String (key)))
+                    theirs.setValue (juce::String (key), juce::String (value));
+            ASSERT_TRUE (theirs.saveIfNeeded());
+        }
+
+        FileWrites writes (file);
+        const settings_t settings (nullptr);
+        EXPECT_EQ (writes.Take(), c.writes);
+        EXPECT_EQ (file.loadFileAsString(), reference.loadFileAsString());
+    }
 }
 
 TEST (Settings, AcceptedRangesApplyOnLoadWhileTheFileKeepsItsValues)
@@ -192,32 +285,54 @@ TEST (Settings, DeeplyNestedFileIsHandledAsAMalformedOne)
     }
 }
 
-// The file is read and written without juce::PropertiesFile, in its format: the same bytes.
+// The file is read and written without juce::PropertiesFile, in its format: the same bytes,
+// and the same keys read, in the same order.
 TEST (Settings, TheFileIsReadAndWrittenAsJucesPropertiesFileDoes)
 {
-    TempFolder folder;
-    const auto theirs = folder.Get().getChildFile ("theirs.xml");
-    const auto ours = folder.Get().getChildFile ("ours.xml");
-    const KeyValues keys { { "quality", "2" }, { "scaling", "-1" }, { "name with space", "a<b>&\"c\"" }, { "xml", "<a b=\"1\"><c/>text</a>" } };
+    const KeyValues fewOfEachKind { { "quality", "2" }, { "scaling", "-1" }, { "name with space", "a<b>&\"c\"" }, { "xml", "<a b=\"1\"><c/>text</a>" } };
+    auto many = UnknownKeys (3000);
+    many.insert (many.begin() + 1500, fewOfEachKind.begin(), fewOfEachKind.end());
+    auto repeated = fewOfEachKind;
+    repeated.insert (repeated.end(), { { "later", "1" }, { "quality", "0" }, { "xml", "plain" }, { "later", "2" }, { "name with space", "" } });
+    const std::vector<std::pair<const char*, KeyValues>> cases {
+        { "a few keys of each kind", fewOfEachKind },
+        { "3,000 keys", many },
+        { "keys set again", repeated },
+    };
+    for (const auto& [name, sets] : cases)
     {
-        juce::PropertiesFile file (theirs, settings_file_t::MakeOptions (folder.Get()));
-        for (const auto& [key, value] : keys)
-            file.setValue (juce::String (key), juce::String (value));
-        ASSERT_TRUE (file.save());
-    }
-    juce::PropertySet values;
-    for (const auto& [key, value] : keys)
-        values.setValue (juce::String (key), juce::String (value));
-    ASSERT_TRUE (write_settings_file (ours, values));
-    EXPECT_EQ (ours.loadFileAsString(), theirs.loadFileAsString());
+        SCOPED_TRACE (name);
+        TempFolder folder;
+        const auto theirs = folder.Get().getChildFile ("theirs.xml");
+        const auto ours = folder.Get().getChildFile ("ours.xml");
+        {
+            juce::PropertiesFile file (theirs, settings_file_t::MakeOptions (folder.Get()));
+            for (const auto& [key, value] : sets)
+                file.setValue (juce::String (key), juce::String (value));
+            ASSERT_TRUE (file.save());
+        }
+        settings_keys_t keys;
+        for (const auto& [key, value] : sets)
+            keys.Set (juce::String (key), juce::String (value));
+        ASSERT_TRUE (write_settings_file (ours, keys));
+        EXPECT_EQ (ours.loadFileAsString(), theirs.loadFileAsString());
 
-    // Read back, then written again: the same bytes once more.
-    juce::PropertySet read;
-    ASSERT_TRUE (read_settings_file (theirs, read));
-    juce::PropertiesFile reference (theirs, settings_file_t::MakeOptions (folder.Get()));
-    EXPECT_EQ (read.getAllProperties(), reference.getAllProperties());
-    ASSERT_TRUE (write_settings_file (ours, read));
-    EXPECT_EQ (ours.loadFileAsString(), theirs.loadFileAsString());
+        // Read back, then written again: the same bytes once more.
+        settings_keys_t read;
+        ASSERT_TRUE (read_settings_file (theirs, read));
+        EXPECT_EQ (InOrder (read), InOrder (juce::PropertiesFile (theirs, settings_file_t::MakeOptions (folder.Get())).getAllProperties()));
+        ASSERT_TRUE (write_settings_file (ours, read));
+        EXPECT_EQ (ours.loadFileAsString(), theirs.loadFileAsString());
+
+        // A file that holds each setting as it came, repeated keys repeated (as a hand edit may
+        // leave it), reads as the keys set in that order, as JUCE reads it.
+        const auto edited = folder.Get().getChildFile ("edited.xml");
+        ASSERT_TRUE (edited.replaceWithText (FileText (sets)));
+        settings_keys_t readEdited;
+        ASSERT_TRUE (read_settings_file (edited, readEdited));
+        EXPECT_EQ (InOrder (readEdited), InOrder (keys));
+        EXPECT_EQ (InOrder (readEdited), InOrder (juce::PropertiesFile (edited, settings_file_t::MakeOptions (folder.Get())).getAllProperties()));
+    }
 }
 
 namespace
@@ -270,6 +385,8 @@ const hand_file_t hand_files[] {
     { "ValueAsElementsAfterText", Replaced (juce_written, "<VALUE name=\"note\" val=\"a&lt;b&gt; &amp; &quot;c&quot;\"/>", "<VALUE name=\"note\"><x>t<y a=\"1\"><z/></y>u<v><w/></v></x></VALUE>") },
     { "UnknownKeysAndElements", Replaced (juce_written, "</PROPERTIES>", "<VALUE name=\"later\" val=\"x\"/><OTHER name=\"quality\" val=\"9\"/><VALUE val=\"no name\"/></PROPERTIES>") },
     { "TagsInOtherCase", Replaced (Replaced (juce_written, "PROPERTIES", "properties"), "<VALUE name=\"quality\"", "<value name=\"quality\"") },
+    { "RepeatedKeys", Replaced (Replaced (juce_written, "val=\"2\"", "val=\"1\""), "</PROPERTIES>",
+                                "<VALUE name=\"note\" val=\"again\"/><VALUE name=\"quality\" val=\"2\"/><VALUE name=\"Quality\" val=\"3\"/></PROPERTIES>") },
 };
 
 class HandEditedSettingsFile : public ::testing::TestWithParam<hand_file_t>
@@ -283,12 +400,12 @@ TEST_P (HandEditedSettingsFile, ReadsAsJucesPropertiesFileReadsIt)
     const auto file = folder.Get().getChildFile ("zelth.xml");
     ASSERT_TRUE (file.replaceWithData (GetParam().bytes.data(), GetParam().bytes.size()));
 
-    juce::PropertySet ours;
+    settings_keys_t ours;
     ASSERT_TRUE (read_settings_file (file, ours));
     juce::PropertiesFile theirs (file, settings_file_t::MakeOptions (folder.Get()));
-    EXPECT_EQ (ours.getAllProperties(), theirs.getAllProperties());
-    EXPECT_EQ (ours.getValue ("quality"), "2");
-    EXPECT_GE (ours.getAllProperties().size(), 3);
+    EXPECT_EQ (InOrder (ours), InOrder (theirs.getAllProperties()));
+    EXPECT_EQ (ValueOf (InOrder (ours), "quality"), "2");
+    EXPECT_GE (ours.InOrder().size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P (Files, HandEditedSettingsFile, ::testing::ValuesIn (hand_files),

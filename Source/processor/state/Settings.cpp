@@ -42,7 +42,7 @@ void settings_t::Load (bool writeMissingKeys)
     bool missing = false;
     const auto read = [&] (const char* key, int defaultValue)
     {
-        missing = missing || ! file.UserSettings().containsKey (key);
+        missing = missing || ! file.UserSettings().Contains (key);
         return get_setting_int (file, key, defaultValue, writeMissingKeys);
     };
     // This order is also the order of the keys in a fresh file.
@@ -55,6 +55,7 @@ void settings_t::Load (bool writeMissingKeys)
     gfx_60fps = read ("gfx_60fps", 1) != 0;
     automute = read ("automute", 1) != 0;
     update_check = read ("update_check", 1) != 0;
+    file.SaveChanges(); // the keys this load added, in one write
     if (file.Wrote())
         stamp = settings_file_stamp_t::Of (file.Path()); // the missing keys this load saved
     read_path = file.Path();

@@ -40,9 +40,9 @@ struct settings_t
     /** The values before loading, nothing read: for a copy filled from elsewhere. */
     settings_t (quillarbor::Errors* errorSlot, unloaded_t) noexcept;
 
-    /** Re-reads all nine keys from the settings file, unless the file is the very one this
-        record read last (same file, size and modification time, or still missing): then only
-        that look is taken.
+    /** Re-reads all nine keys from the settings file and writes those missing, all in one
+        write, unless the file is the very one this record read last (same file, size and
+        modification time, or still missing): then only that look is taken.
         With `writeMissingKeys` false the file is left as it is: a missing key reads as its
         default without being written (for a load on the audio thread); the next load that may
         write reads the file again and writes them. */

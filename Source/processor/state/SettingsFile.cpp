@@ -29,10 +29,10 @@ settings_file_t::settings_file_t (quillarbor::Errors* errors)
 
 settings_file_t::~settings_file_t()
 {
-    SaveIfNeeded();
+    SaveChanges();
 }
 
-juce::PropertySet& settings_file_t::UserSettings()
+const settings_keys_t& settings_file_t::UserSettings()
 {
     if (! read)
     {
@@ -42,28 +42,34 @@ juce::PropertySet& settings_file_t::UserSettings()
     return keys;
 }
 
-bool settings_file_t::SaveIfNeeded()
+bool settings_file_t::SaveChanges()
 {
-    if (! keys.changed)
+    if (! changed)
         return true;
     if (! write_settings_file (path, keys))
         return false;
-    keys.changed = false;
+    changed = false;
     return true;
+}
+
+void settings_file_t::SetIntUnsaved (const std::string& key, int value)
+{
+    UserSettings(); // the file's keys first: this one goes among them
+    changed = keys.Set (juce::String (key), juce::String (value)) || changed;
+    wrote = true;
 }
 
 bool settings_file_t::SetInt (const std::string& key, int value)
 {
-    UserSettings().setValue (juce::String (key), value);
-    wrote = true;
-    return SaveIfNeeded();
+    SetIntUnsaved (key, value);
+    return SaveChanges();
 }
 
 int get_setting_int (settings_file_t& handle, const std::string& key, int defaultValue, bool writeMissing)
 {
-    auto& file = handle.UserSettings();
-    const juce::String name (key);
-    if (writeMissing && ! file.containsKey (name))
-        handle.SetInt (key, defaultValue);
-    return file.getIntValue (name, defaultValue);
+    if (const auto* value = handle.UserSettings().Find (juce::String (key)))
+        return value->getIntValue();
+    if (writeMissing)
+        handle.SetIntUnsaved (key, defaultValue);
+    return defaultValue;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/state/SettingsKeys.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <string>
@@ -24,9 +26,16 @@ public:
     /** Sets one key and saves at once; true when nothing needed saving or the save succeeded. */
     bool SetInt (const std::string& key, int value);
 
+    /** Sets one key, saved with the other changes by `SaveChanges` or when the handle closes. */
+    void SetIntUnsaved (const std::string& key, int value);
+
+    /** Saves the changes this handle holds, all in one write; true when nothing needed saving
+        or the save succeeded. */
+    bool SaveChanges();
+
     /** The keys, read from the file when first asked for: none when the file is missing or
         damaged (its next save replaces it). */
-    juce::PropertySet& UserSettings();
+    const settings_keys_t& UserSettings();
 
     /** Where the file lies; known before the file is first read. */
     const juce::File& Path() const noexcept { return path; }
@@ -37,16 +46,8 @@ public:
     static juce::PropertiesFile::Options MakeOptions (const juce::File& userDataFolder);
 
 private:
-    /** Notes each change, so that only a changed set is saved. */
-    struct keys_t : juce::PropertySet
-    {
-        bool changed = false;
-        void propertyChanged() override { changed = true; }
-    };
-
-    bool SaveIfNeeded();
-
-    keys_t keys;
+    settings_keys_t keys;
+    bool changed = false; ///< since the last save: only a changed set is saved
     bool read = false;
     juce::File path;
     bool wrote = false;
@@ -54,6 +55,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (settings_file_t)
 };
 
-/** Reads one integer key; a missing key is first written with the default and saved, unless
-    `writeMissing` is false: then it only reads as the default. */
+/** Reads one integer key; a missing key is set to the default, saved with the handle's other
+    changes (by `SaveChanges`, or when it closes), unless `writeMissing` is false: then it
+    only reads as the default. */
 int get_setting_int (settings_file_t& file, const std::string& key, int defaultValue, bool writeMissing = true);
