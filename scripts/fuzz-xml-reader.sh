@@ -31,9 +31,9 @@ defines=(-DJUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 -DJUCE_STANDALONE_APPLICATION=
          -DJUCE_MODULE_AVAILABLE_juce_core=1 -DNDEBUG=1)
 libraries=(-lpthread -ldl -lrt -lz)
 sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
-g++ -std=c++20 -O1 "${defines[@]}" -I"$debian_modules" \
+g++ -std=c++20 -O1 "${defines[@]}" -I"$debian_modules" -Itests/support \
     scripts/fuzz/XmlReaderDump.cpp "$debian_modules/juce_core/juce_core.cpp" -o "$out/dump-debian" "${libraries[@]}" &
-clang++ -std=c++20 -O1 "${sanitizers[@]}" "${defines[@]}" -DZELTH_MENDED_READER=1 -I"$out/mended" \
+clang++ -std=c++20 -O1 "${sanitizers[@]}" "${defines[@]}" -DZELTH_MENDED_READER=1 -I"$out/mended" -Itests/support \
     scripts/fuzz/XmlReaderDump.cpp "$out/mended/juce_core/juce_core.cpp" -o "$out/dump-mended" "${libraries[@]}"
 wait
 

@@ -144,16 +144,11 @@ void RequireNestingWithinTheLimit (const juce::String& text)
     Require ((xml == nullptr) == (limited == nullptr), "a tree exactly where the reader without a limit gives one");
     if (xml == nullptr)
         return;
-    std::vector<juce::XmlElement*> deep;
-    for (auto* child : xml->getChildIterator())
-        if (! child->isTextElement() && XmlTreeDepth (*child) + 1 > max_xml_nesting)
-            deep.push_back (child);
-    for (auto* child : deep)
-        xml->removeChildElement (child, true);
-    Require (reading.children_left_out == static_cast<int> (deep.size()), "each deeper child of the document element counted as left out");
+    const auto deep = RemoveChildrenDeeperThan (*xml, max_xml_nesting);
+    Require (reading.children_left_out == deep, "each deeper child of the document element counted as left out");
     Require (reading.warning == unlimited.getLastParseError(), "the same warning as without a limit");
     Require (limited->isEquivalentTo (xml.get(), false), "the tree without a limit, less the deeper children");
-    Require ((parse_untrusted_xml (text) == nullptr) == ! deep.empty(), "refused without a reading exactly when a child is left out");
+    Require ((parse_untrusted_xml (text) == nullptr) == (deep > 0), "refused without a reading exactly when a child is left out");
 }
 
 /** The same starting state for every input, restored from its chunk. */

@@ -13,6 +13,8 @@
 // ever on some texts and reads past the end of others): "killed|SIGNAL" when it does not return.
 #include <juce_core/juce_core.h>
 
+#include "XmlTreeDepth.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,22 +29,6 @@
 
 namespace
 {
-int Depth (const juce::XmlElement& root)
-{
-    int deepest = 0;
-    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
-    while (! pending.empty())
-    {
-        const auto [element, level] = pending.back();
-        pending.pop_back();
-        deepest = std::max (deepest, level);
-        for (const auto* child : element->getChildIterator())
-            if (! child->isTextElement())
-                pending.push_back ({ child, level + 1 });
-    }
-    return deepest;
-}
-
 bool ValidUtf8 (const juce::String& text)
 {
     return juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
@@ -136,15 +122,7 @@ int main (int argc, char** argv)
         {
             Walk (*root, limit == 0);
             if (limit == 0)
-            {
-                std::vector<juce::XmlElement*> deep;
-                for (auto* child : root->getChildIterator())
-                    if (! child->isTextElement() && Depth (*child) + 1 > expectedLimit)
-                        deep.push_back (child);
-                for (auto* child : deep)
-                    root->removeChildElement (child, true);
-                leftOut = (int) deep.size();
-            }
+                leftOut = RemoveChildrenDeeperThan (*root, expectedLimit);
             result = "tree|" + document.getLastParseError().toStdString() + "|" + std::to_string (leftOut) + "|"
                    + root->toString (juce::XmlElement::TextFormat().withoutHeader()).toStdString();
         }

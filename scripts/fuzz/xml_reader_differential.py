@@ -5,8 +5,10 @@ Debian's JUCE reader and with this build's mended one, and stops at the first te
 differ: the mended reader with the nesting limit must give Debian's tree with the children of
 the document element that nest deeper removed (and the first of each repeated attribute), the
 same error, and that many children left out. Texts that Debian's reader never returns from, or
-that crash it, are passed over. No text holds a hexadecimal character reference: where one ends
-an unknown entity's span, Debian's reader reads past the end of the span's text.
+that crash it, are passed over, and so are those with a reference to no Unicode character (the
+mended reader reads it as U+FFFD, Debian's as bytes that are no UTF-8). No text holds a
+hexadecimal character reference: where one ends an unknown entity's span, Debian's reader reads
+past the end of the span's text.
 
     xml_reader_differential.py DEBIAN_DUMP MENDED_DUMP SECONDS [SEED]
 """
@@ -60,6 +62,23 @@ def make_text(rng):
     return text
 
 
+def refers_to_no_character(text):
+    """Whether a decimal reference in the text, read as JUCE reads one (any character up to ';',
+    twelve at most, counts as a digit), names no Unicode character: Debian's reader turns it into
+    bytes that are no UTF-8, the mended one into U+FFFD."""
+    at = text.find("&#")
+    while at >= 0:
+        code = 0
+        for c in text[at + 2:at + 14]:
+            if c == ";":
+                break
+            code = code * 10 + ord(c) - ord("0")
+        if not (0 <= code <= 0x10FFFF) or 0xD800 <= code <= 0xDFFF:
+            return True
+        at = text.find("&#", at + 2)
+    return False
+
+
 def run(program, limit, texts, env=None):
     data = b"\0".join(t.encode() for t in texts)
     out = subprocess.run([program, str(limit)], input=data, stdout=subprocess.PIPE, env=env, check=True).stdout
@@ -87,7 +106,7 @@ def main():
                     return 1
             raise
         for text, want, got in zip(texts, expected, limited):
-            if want.startswith("killed|"):
+            if want.startswith("killed|") or refers_to_no_character(text):
                 passed_over += 1
                 continue
             compared += 1

@@ -130,16 +130,7 @@ std::unique_ptr<juce::XmlElement> WithoutDeepChildren (const juce::String& text,
 {
     juce::XmlDocument document (text);
     auto root = document.getDocumentElement();
-    removed = 0;
-    if (root == nullptr)
-        return root;
-    std::vector<juce::XmlElement*> deep;
-    for (auto* child : root->getChildIterator())
-        if (! child->isTextElement() && XmlTreeDepth (*child) + 1 > max_xml_nesting)
-            deep.push_back (child);
-    for (auto* child : deep)
-        root->removeChildElement (child, true);
-    removed = static_cast<int> (deep.size());
+    removed = root != nullptr ? RemoveChildrenDeeperThan (*root, max_xml_nesting) : 0;
     return root;
 }
 

@@ -23,3 +23,16 @@ inline int XmlTreeDepth (const juce::XmlElement& root)
     }
     return deepest;
 }
+
+/** Removes the children of `root` whose elements nest deeper than `limit` levels (the root is
+    level 1): what a reader with that nesting limit leaves out. Returns how many it removed. */
+inline int RemoveChildrenDeeperThan (juce::XmlElement& root, int limit)
+{
+    std::vector<juce::XmlElement*> deep;
+    for (auto* child : root.getChildIterator())
+        if (! child->isTextElement() && XmlTreeDepth (*child) + 1 > limit)
+            deep.push_back (child);
+    for (auto* child : deep)
+        root.removeChildElement (child, true);
+    return static_cast<int> (deep.size());
+}
