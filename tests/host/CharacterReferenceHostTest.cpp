@@ -105,9 +105,9 @@ void PresetsCase (std::ostringstream& findings, const referenced_case_t& c)
         return;
     }
     InstalledPresets presets (file);
-    if (! presets.Installed())
+    if (const auto installed = presets.Installed(); ! installed)
     {
-        findings << "cannot install the presets file; ";
+        findings << installed.message() << "; ";
         return;
     }
     auto plugin = plugin_host::Load();

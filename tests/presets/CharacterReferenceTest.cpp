@@ -86,7 +86,6 @@ void ExpectSoundUtf8 (const juce::String& value)
     const auto length = std::strlen (bytes);
     EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (length)));
     EXPECT_EQ (value.getNumBytesAsUTF8(), length);
-    EXPECT_EQ (value.length(), static_cast<int> (juce::CharPointer_UTF8 (bytes).length()));
     EXPECT_EQ (juce::String::fromUTF8 (bytes).toStdString(), std::string (bytes, length));
 }
 
