@@ -506,3 +506,78 @@ TEST (Settings, WithoutAUserFolderTheSettingsFallBackToJucesPerUserPlace)
     EXPECT_TRUE (fallback.existsAsFile()) << fallback.getFullPathName();
     EXPECT_EQ (ValueOf (ReadKeys (fallback), "quality"), "1");
 }
+
+namespace
+{
+struct referenced_key_t
+{
+    std::string name, val;
+    /** The key's name and value as read, in UTF-8. */
+    std::string read_name, read_val;
+};
+
+// A reference to no Unicode character (beyond U+10FFFF, a surrogate, negative as a character)
+// reads as U+FFFD; one to a character reads as that character.
+const std::string replacement = "\xef\xbf\xbd";
+const std::vector<referenced_key_t> referenced_keys {
+    { "a&#x400041;", "v&#x400041;", "a" + replacement, "v" + replacement },
+    { "b&#99999999;", "&#99999999;w", "b" + replacement, replacement + "w" },
+    { "c&#xD800;", "&#xDFFF;", "c" + replacement, replacement },
+    { "d&#xFFFFFFFF;", "x&#xFFFFFFFF;y", "d" + replacement, "x" + replacement + "y" },
+    { "&#x400041;&#x400041;&#x400041;&#x400041;", "&#xD800;&#xD800;&#xD800;", replacement + replacement + replacement + replacement,
+      replacement + replacement + replacement },
+    { "e&#x10FFFF;", "&#xE000;&#65;", "e\xf4\x8f\xbf\xbf", "\xee\x80\x80" "A" },
+};
+
+/** The settings file with these keys besides quality 2, as an editor could leave it. */
+void WriteReferencedKeys (const juce::File& file)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"quality\" val=\"2\"/>\n";
+    for (const auto& key : referenced_keys)
+        text += "  <VALUE name=\"" + key.name + "\" val=\"" + key.val + "\"/>\n";
+    text += "</PROPERTIES>\n";
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+}
+} // namespace
+
+TEST (Settings, KeysWithReferencesToNoCharacterReadAsTheReplacement)
+{
+    TempFolder folder;
+    const auto file = folder.Get().getChildFile ("zelth.xml");
+    WriteReferencedKeys (file);
+    juce::PropertySet read;
+    ASSERT_TRUE (read_settings_file (file, read));
+    const auto& all = read.getAllProperties();
+    EXPECT_EQ (all.size(), static_cast<int> (referenced_keys.size()) + 1);
+    EXPECT_EQ (read.getValue ("quality"), "2");
+    for (int i = 0; i < all.size(); ++i)
+    {
+        const auto name = all.getAllKeys()[i].toStdString();
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (name.data(), static_cast<int> (name.size()))) << "key " << i;
+        const auto value = all.getAllValues()[i].toStdString();
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (value.data(), static_cast<int> (value.size()))) << "key " << i;
+    }
+    for (const auto& key : referenced_keys)
+        EXPECT_EQ (read.getValue (juce::String::fromUTF8 (key.read_name.data(), static_cast<int> (key.read_name.size())), "<absent>").toStdString(),
+                   key.read_val) << key.name;
+}
+
+// The file the plug-in writes after reading such keys (here the missing ones added) keeps each
+// key under its name as read, and the user's own settings.
+TEST (Settings, KeysWithReferencesToNoCharacterAreWrittenBackUnderTheirNames)
+{
+    TempUserFolder user;
+    WriteReferencedKeys (SettingsFile (user));
+    const settings_t settings (nullptr);
+    EXPECT_EQ (settings.quality, 2);
+
+    const auto written = text_from_untrusted_file (SettingsFile (user));
+    ASSERT_TRUE (written.isNotEmpty()) << "the file written is not valid UTF-8";
+    const auto keys = ReadKeys (SettingsFile (user));
+    EXPECT_EQ (keys.size(), 9u + referenced_keys.size()) << written;
+    EXPECT_EQ (ValueOf (keys, ""), "<absent>") << written;
+    EXPECT_EQ (ValueOf (keys, "quality"), "2");
+    for (const auto& key : referenced_keys)
+        EXPECT_EQ (ValueOf (keys, key.read_name), key.read_val) << key.name << " in " << written;
+}

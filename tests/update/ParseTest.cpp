@@ -160,6 +160,45 @@ TEST (ParseRemoteStatus, ExpiryIsIso8601WithAMomentWithoutZoneTakenAsUtc)
     ::tzset();
 }
 
+// A character reference to no Unicode character (beyond U+10FFFF, a surrogate, negative as a
+// character) makes the reader warn, and any warning ignores the feed: neither its news nor its
+// offer reaches the notice. One to a character reads as that character.
+TEST (ParseRemoteStatus, AReferenceToNoCharacterIgnoresTheFeed)
+{
+    const auto nextYear = iso_at (now_ms + 365LL * 24 * 3600 * 1000);
+    const auto news = [&] (const std::string& text) { return "<feed><news expires=\"" + nextYear + "\">" + text + "</news></feed>"; };
+    const auto offer = [] (const std::string& id) { return "<feed><version id=\"" + id + "\"/></feed>"; };
+
+    struct row_t
+    {
+        std::string feed;
+        int kind;
+        std::string text;
+    };
+    const std::vector<row_t> rows {
+        { news ("Big &#x400041;sale"), 2, "" },
+        { news ("&#99999999;"), 2, "" },
+        { news ("Sale &#xD800;&#xDC00; now"), 2, "" },
+        { news ("&#xFFFFFFFF;"), 2, "" },
+        { news ("&#x110000;&#x110000;&#x110000;&#x110000;&#x110000;&#x110000;&#x110000;&#x110000;"), 2, "" },
+        { offer ("1.0.0&#x400041;"), 2, "" },
+        { offer ("1.0.&#xD800;"), 2, "" },
+        { "<feed><news expires=\"" + nextYear + "\" note=\"&#x110000;\">Sale</news></feed>", 2, "" },
+        { news ("Sale &#x10FFFF;&#xE000;&#xD7FF;&#65;"), 5, "Sale \xf4\x8f\xbf\xbf\xee\x80\x80\xed\x9f\xbf" "A" },
+        { offer ("1.0.&#48;"), 4, "Update available.\nClick to download: v1.0.0" },
+    };
+    for (const auto& row : rows)
+    {
+        const auto parsed = parse_remote_status (row.feed, now_ms);
+        const auto status = to_remote_status (parsed);
+        EXPECT_EQ (status.kind, row.kind) << row.feed;
+        EXPECT_EQ (status.text, row.text) << row.feed;
+        EXPECT_EQ (parsed.ok, row.kind != 2) << row.feed;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (parsed.news_text.data(), static_cast<int> (parsed.news_text.size()))) << row.feed;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (parsed.version_text.data(), static_cast<int> (parsed.version_text.size()))) << row.feed;
+    }
+}
+
 TEST (ParseRemoteStatus, FieldsOfAFeed)
 {
     const auto parsed = parse_remote_status (R"(<f><version id="1.0.44"/><version id="1.0.300"/><version id="0.9.90"/></f>)", now_ms);
