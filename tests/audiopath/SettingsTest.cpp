@@ -546,21 +546,20 @@ TEST (Settings, KeysWithReferencesToNoCharacterReadAsTheReplacement)
     TempFolder folder;
     const auto file = folder.Get().getChildFile ("zelth.xml");
     WriteReferencedKeys (file);
-    juce::PropertySet read;
+    settings_keys_t read;
     ASSERT_TRUE (read_settings_file (file, read));
-    const auto& all = read.getAllProperties();
-    EXPECT_EQ (all.size(), static_cast<int> (referenced_keys.size()) + 1);
-    EXPECT_EQ (read.getValue ("quality"), "2");
-    for (int i = 0; i < all.size(); ++i)
+    EXPECT_EQ (read.InOrder().size(), referenced_keys.size() + 1);
+    EXPECT_EQ (ValueOf (InOrder (read), "quality"), "2");
+    for (const auto& [name, value] : read.InOrder())
     {
-        const auto name = all.getAllKeys()[i].toStdString();
-        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (name.data(), static_cast<int> (name.size()))) << "key " << i;
-        const auto value = all.getAllValues()[i].toStdString();
-        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (value.data(), static_cast<int> (value.size()))) << "key " << i;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (name.toRawUTF8(), static_cast<int> (name.getNumBytesAsUTF8()))) << "key " << name;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (value.toRawUTF8(), static_cast<int> (value.getNumBytesAsUTF8()))) << "key " << name;
     }
     for (const auto& key : referenced_keys)
-        EXPECT_EQ (read.getValue (juce::String::fromUTF8 (key.read_name.data(), static_cast<int> (key.read_name.size())), "<absent>").toStdString(),
-                   key.read_val) << key.name;
+    {
+        const auto* value = read.Find (juce::String::fromUTF8 (key.read_name.data(), static_cast<int> (key.read_name.size())));
+        EXPECT_EQ (value != nullptr ? value->toStdString() : "<absent>", key.read_val) << key.name;
+    }
 }
 
 // The file the plug-in writes after reading such keys (here the missing ones added) keeps each
