@@ -51,7 +51,12 @@ scripts/dependencies.sh "${runtimes[@]}"
 # allocator_may_return_null: an allocation that cannot be made fails as it does without a
 # sanitizer (nullptr, std::bad_alloc), since tests check that a plan without memory mutes.
 suppressions="$source_dir/scripts/sanitizers"
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1:allocator_may_return_null=1"
+# intercept_tls_get_addr=0: the run-time of Debian 12's GCC records the dynamic TLS blocks that
+# __tls_get_addr hands out, and LeakSanitizer scans them when the program ends. In the host tests
+# that open editors in a loaded bundle, a block it recorded is no block at all ("DTLS 7 at
+# 0xc57-0x100001d59"), and its tracer crashes on it (SIGSEGV) after every test has passed. Those
+# blocks go unscanned; the plug-in's own thread-local data is one flag of JUCE's wrapper.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1:allocator_may_return_null=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$suppressions/tsan.supp:print_suppressions=0"
