@@ -11,6 +11,8 @@
 #include "StateChunk.h"
 #include "TempFolder.h"
 
+#include "RepeatedText.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -23,15 +25,7 @@
 
 namespace
 {
-const std::string replacement = "\xef\xbf\xbd"; // U+FFFD
-
-std::string Repeated (const std::string& piece, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
+const std::string& replacement = replacement_character;
 
 enum class place_t
 {

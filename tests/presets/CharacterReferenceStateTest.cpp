@@ -8,18 +8,12 @@
 #include "processor/state/PresetCatalogue.h"
 #include "processor/state/UntrustedXml.h"
 
+#include "RepeatedText.h"
+
 
 namespace
 {
-const std::string replacement = "\xef\xbf\xbd"; // U+FFFD
-
-std::string Repeated (const std::string& piece, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
+const std::string& replacement = replacement_character;
 
 struct illegal_t
 {

@@ -5,6 +5,8 @@
 // copy of a string sizes its buffer by decoding and copies by bytes.
 #include "processor/state/UntrustedXml.h"
 
+#include "RepeatedText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +14,7 @@
 
 namespace
 {
-const std::string replacement = "\xef\xbf\xbd"; // U+FFFD
+const std::string& replacement = replacement_character;
 const juce::String illegal_escape = "illegal escape sequence";
 
 struct reference_t
@@ -26,14 +28,6 @@ struct reference_t
 };
 
 void PrintTo (const reference_t& reference, std::ostream* os) { *os << reference.name; }
-
-std::string Repeated (const std::string& piece, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
 
 const reference_t references[] {
     { "Decimal", "&#65;", "A", false },
