@@ -6,6 +6,7 @@
 #include "HostState.h"
 #include "InstalledPresets.h"
 #include "PluginHost.h"
+#include "RepeatedText.h"
 #include "Sanitizers.h"
 #include "SettingsWriter.h"
 #include "SmallStackThread.h"
@@ -68,15 +69,6 @@ const deep_case_t deep_cases[] {
 
 /** The longest that reading one text may take: well under a second. */
 constexpr double read_bound_seconds = 1.0;
-
-std::string Repeated (const std::string& piece, int times)
-{
-    std::string text;
-    text.reserve (piece.size() * static_cast<size_t> (times));
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
 
 /** `levels` elements, each inside the one before. */
 std::string Nested (int levels)

@@ -5,6 +5,7 @@
 #include "processor/state/UntrustedXml.h"
 
 #include "SmallStackThread.h"
+#include "RepeatedText.h"
 #include "XmlTreeDepth.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -33,14 +34,6 @@ void PrintTo (const nesting_t& way, std::ostream* os) { *os << way.name; }
 void OnSmallStack (std::function<void()> work)
 {
     ASSERT_TRUE (RunOnThreadWithStack (small_thread_stack, std::move (work)));
-}
-
-std::string Repeated (const std::string& piece, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
 }
 
 /** `open` for each level, then `close` as many times, in a document element. */
